@@ -1,0 +1,58 @@
+#include "access/ClientApi.h"
+
+namespace {
+
+class RealClientApi final : public ClientApi
+{
+public:
+    MYSQL *init() override { return mysql_init(nullptr); }
+    void prepare(MYSQL *h) override
+    {
+        mysql_options(h, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        // A hostile server could otherwise ask for any local file.
+        unsigned int off = 0;
+        mysql_options(h, MYSQL_OPT_LOCAL_INFILE, &off);
+    }
+    MYSQL *realConnect(MYSQL *h, const char *host, const char *user, const char *password,
+                       const char *db, unsigned int port, const char *socket,
+                       unsigned long flags) override
+    {
+        return mysql_real_connect(h, host, user, password, db, port, socket, flags);
+    }
+    void setReconnect(MYSQL *h) override
+    {
+        my_bool on = 1;
+        mysql_options(h, MYSQL_OPT_RECONNECT, &on);
+    }
+    const char *hostInfo(MYSQL *h) override { return mysql_get_host_info(h); }
+    const char *serverInfo(MYSQL *h) override { return mysql_get_server_info(h); }
+    unsigned int protoInfo(MYSQL *h) override { return mysql_get_proto_info(h); }
+    const char *clientInfo() override { return mysql_get_client_info(); }
+    int selectDb(MYSQL *h, const char *db) override { return mysql_select_db(h, db); }
+    int refresh(MYSQL *h, unsigned int options) override { return mysql_refresh(h, options); }
+    int realQuery(MYSQL *h, const char *q, unsigned long n) override { return mysql_real_query(h, q, n); }
+    MYSQL_RES *useResult(MYSQL *h) override { return mysql_use_result(h); }
+    MYSQL_FIELD *fetchField(MYSQL_RES *r) override { return mysql_fetch_field(r); }
+    MYSQL_ROW fetchRow(MYSQL_RES *r) override { return mysql_fetch_row(r); }
+    unsigned long *fetchLengths(MYSQL_RES *r) override { return mysql_fetch_lengths(r); }
+    unsigned int numFields(MYSQL_RES *r) override { return mysql_num_fields(r); }
+    void freeResult(MYSQL_RES *r) override { mysql_free_result(r); }
+    my_ulonglong affectedRows(MYSQL *h) override { return mysql_affected_rows(h); }
+    my_ulonglong insertId(MYSQL *h) override { return mysql_insert_id(h); }
+    const char *info(MYSQL *h) override { return mysql_info(h); }
+    unsigned int errNo(MYSQL *h) override { return mysql_errno(h); }
+    const char *error(MYSQL *h) override { return mysql_error(h); }
+    unsigned long realEscapeString(MYSQL *h, char *to, const char *from, unsigned long n) override
+    {
+        return mysql_real_escape_string(h, to, from, n);
+    }
+    void close(MYSQL *h) override { mysql_close(h); }
+};
+
+} // namespace
+
+ClientApi &realClientApi()
+{
+    static RealClientApi api;
+    return api;
+}

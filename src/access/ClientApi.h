@@ -1,0 +1,48 @@
+#pragma once
+
+#include <mysql.h>
+
+// The one narrow seam between the access layer and the MySQL C client library.
+// The real implementation forwards each call to libmariadb; tests install a
+// scripted fake only to play old-server behaviour (versions, error numbers,
+// insert ids) that the real server here cannot show.
+class ClientApi
+{
+public:
+    virtual ~ClientApi() = default;
+
+    virtual MYSQL *init() = 0;
+    // Applies the connection options that every handle gets before connecting:
+    // utf8mb4 character set, LOAD DATA LOCAL INFILE off.
+    virtual void prepare(MYSQL *handle) = 0;
+    virtual MYSQL *realConnect(MYSQL *handle, const char *host, const char *user,
+                               const char *password, const char *db, unsigned int port,
+                               const char *socket, unsigned long flags) = 0;
+    // Makes the library reconnect a dropped handle by itself.
+    virtual void setReconnect(MYSQL *handle) = 0;
+    virtual const char *hostInfo(MYSQL *handle) = 0;
+    virtual const char *serverInfo(MYSQL *handle) = 0;
+    virtual unsigned int protoInfo(MYSQL *handle) = 0;
+    virtual const char *clientInfo() = 0;
+    virtual int selectDb(MYSQL *handle, const char *db) = 0;
+    virtual int refresh(MYSQL *handle, unsigned int options) = 0;
+    virtual int realQuery(MYSQL *handle, const char *query, unsigned long length) = 0;
+    virtual MYSQL_RES *useResult(MYSQL *handle) = 0;
+    virtual MYSQL_FIELD *fetchField(MYSQL_RES *result) = 0;
+    virtual MYSQL_ROW fetchRow(MYSQL_RES *result) = 0;
+    virtual unsigned long *fetchLengths(MYSQL_RES *result) = 0;
+    virtual unsigned int numFields(MYSQL_RES *result) = 0;
+    virtual void freeResult(MYSQL_RES *result) = 0;
+    virtual my_ulonglong affectedRows(MYSQL *handle) = 0;
+    virtual my_ulonglong insertId(MYSQL *handle) = 0;
+    // mysql_info: "Rows matched: N  Changed: N  Warnings: N" after an UPDATE.
+    virtual const char *info(MYSQL *handle) = 0;
+    virtual unsigned int errNo(MYSQL *handle) = 0;
+    virtual const char *error(MYSQL *handle) = 0;
+    virtual unsigned long realEscapeString(MYSQL *handle, char *to, const char *from,
+                                           unsigned long length) = 0;
+    virtual void close(MYSQL *handle) = 0;
+};
+
+// The process-wide real implementation (forwards to libmariadb).
+ClientApi &realClientApi();

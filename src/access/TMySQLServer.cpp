@@ -1,0 +1,470 @@
+#include "access/TMySQLServer.h"
+
+#include "core/Prompts.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isIdentChar(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+// Maximal runs of characters outside the delimiter set, as the version parse needs.
+QStringList tokens(const QString &text, const QString &delims)
+{
+    QStringList out;
+    QString cur;
+    for (QChar c : text) {
+        if (delims.contains(c)) {
+            if (!cur.isEmpty())
+                out << cur;
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.isEmpty())
+        out << cur;
+    return out;
+}
+
+quint16 tokenAsInt(const QStringList &t, int index, quint16 fallback)
+{
+    if (index >= t.size())
+        return fallback;
+    bool ok = false;
+    const int v = t[index].toInt(&ok);
+    return ok && v >= 0 && v <= 0xFFFF ? quint16(v) : fallback;
+}
+
+// Value of NAME=VALUE in a params list; found tells whether the key exists.
+QString paramValue(const QStringList &params, const QString &name, bool *found = nullptr)
+{
+    for (const QString &line : params) {
+        const int eq = line.indexOf('=');
+        const QString key = eq < 0 ? line : line.left(eq);
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            if (found)
+                *found = true;
+            return eq < 0 ? QString() : line.mid(eq + 1);
+        }
+    }
+    if (found)
+        *found = false;
+    return {};
+}
+
+quint32 strictInteger(const QString &text)
+{
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    if (!ok || v < 0 || v > 0xFFFFFFFFll)
+        throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return quint32(v);
+}
+
+} // namespace
+
+unsigned long TMySQLServerOptions::clientFlags() const
+{
+    static const unsigned long flags[] = {32, 2, 256, 1024, 16, 64, 2048};
+    unsigned long sum = 0;
+    for (unsigned i = 0; i < 7; ++i)
+        if (m_bits & (1u << i))
+            sum += flags[i];
+    return sum;
+}
+
+TMySQLServer::TMySQLServer() : m_api(&realClientApi()) {}
+
+TMySQLServer::~TMySQLServer()
+{
+    try {
+        SetConnected(false);
+    } catch (...) {
+    }
+    // Copy: a client may unregister from inside its callback.
+    const auto clients = m_clients;
+    for (const Client &c : clients)
+        c.callback(ConnectChange::ServerDestroyed);
+}
+
+void TMySQLServer::SetConnected(bool value)
+{
+    if (value == Connected())
+        return;
+    if (value)
+        connect();
+    else
+        disconnect();
+}
+
+void TMySQLServer::SetDatabaseName(const QString &name)
+{
+    m_databaseName = name;
+    if (Connected())
+        SelectDatabase(m_handle, name);
+}
+
+void TMySQLServer::SetHost(const QString &v) { SetConnected(false); m_host = v; }
+void TMySQLServer::SetPort(quint16 v) { SetConnected(false); m_port = v; }
+void TMySQLServer::SetIdleTimer(quint32 v) { SetConnected(false); m_idleTimer = v; }
+void TMySQLServer::SetUserName(const QString &v) { SetConnected(false); m_userName = v; }
+void TMySQLServer::SetPassword(const QString &v) { SetConnected(false); m_password = v; }
+void TMySQLServer::SetParams(const QStringList &v) { SetConnected(false); m_params = v; }
+
+void TMySQLServer::SetCompression(bool v)
+{
+    SetConnected(false);
+    if (v)
+        m_options.include(TMySQLServerOption::coCompress);
+    else
+        m_options.exclude(TMySQLServerOption::coCompress);
+}
+
+void TMySQLServer::SetOptions(TMySQLServerOptions v)
+{
+    SetConnected(false);
+    m_options = v;
+}
+
+void TMySQLServer::EnsureConnected()
+{
+    if (!m_handle)
+        SetConnected(true);
+}
+
+TMySQLServer::Version TMySQLServer::ParseVersion(const QString &serverVersion)
+{
+    Version v;
+    const QStringList first = tokens(serverVersion, QStringLiteral(".- "));
+    v.major = tokenAsInt(first, 0, 3);
+    v.minor = tokenAsInt(first, 1, 21);
+    static const QString withLetters =
+        QStringLiteral(".- abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    v.build = tokenAsInt(tokens(serverVersion, withLetters), 2, 0);
+    v.intVer = quint32(v.major) * 10000 + quint32(v.minor) * 100 + v.build;
+    return v;
+}
+
+bool TMySQLServer::login()
+{
+    if (OnLogin) {
+        QStringList copy = m_params;
+        OnLogin(*this, copy);
+        m_params = copy;
+        return true;
+    }
+    bool found = false;
+    QString user = paramValue(m_params, QStringLiteral("USER NAME"), &found);
+    if (!found)
+        user = m_userName;
+    QString password = paramValue(m_params, QStringLiteral("PASSWORD"), &found);
+    if (!found)
+        password = m_password;
+    if (m_host.isEmpty()) {
+        QString host = QStringLiteral("localhost");
+        if (prompts().inputQuery(QStringLiteral("MySQL Server"), QStringLiteral("Server (DNS or IP)"), host))
+            m_host = host;
+    }
+    LoginRequest request{m_host, m_port, user, password};
+    if (!prompts().login(request))
+        return false;
+    m_host = request.host;
+    m_port = request.port;
+    m_userName = request.user;
+    m_password = request.password;
+    return true;
+}
+
+MYSQL *TMySQLServer::NewConnection()
+{
+    MYSQL *h = m_api->init();
+    if (!h)
+        RaiseServerError(nullptr, QStringLiteral("Could not initialize LibMySQL.dll"), m_intVer);
+    m_api->prepare(h);
+    m_api->setReconnect(h);
+    const QByteArray host = m_host.toUtf8(), user = m_userName.toUtf8(), pw = m_password.toUtf8();
+    if (!m_api->realConnect(h, host.constData(), user.constData(), pw.constData(), nullptr, m_port,
+                            nullptr, m_options.clientFlags())) {
+        m_api->close(h);
+        RaiseServerError(nullptr, QStringLiteral("Could not connect using: ") + m_userName + "@" + m_host,
+                         m_intVer);
+    }
+    return h;
+}
+
+void TMySQLServer::FreeConnection(MYSQL *&handle)
+{
+    if (!handle || handle == m_handle)
+        return;
+    DiscardUnfinished(handle);
+    m_api->close(handle);
+    handle = nullptr;
+}
+
+void TMySQLServer::connect()
+{
+    if (BeforeConnect)
+        BeforeConnect(*this);
+    if (m_loginPrompt && !login())
+        return;
+
+    bool found = false;
+    if (m_userName.isEmpty())
+        m_userName = paramValue(m_params, QStringLiteral("USER NAME"));
+    if (m_password.isEmpty())
+        m_password = paramValue(m_params, QStringLiteral("PASSWORD"));
+    if (m_host.isEmpty())
+        m_host = paramValue(m_params, QStringLiteral("HOST"));
+    QString v = paramValue(m_params, QStringLiteral("PORT"), &found);
+    if (found)
+        m_port = quint16(strictInteger(v));
+    v = paramValue(m_params, QStringLiteral("IDLETIMER"), &found);
+    if (found)
+        m_idleTimer = strictInteger(v);
+    v = paramValue(m_params, QStringLiteral("COMPRESSION"), &found);
+    if (found) {
+        if (v == QLatin1String("1"))
+            m_options.include(TMySQLServerOption::coCompress);
+        else
+            m_options.exclude(TMySQLServerOption::coCompress);
+    }
+
+    MYSQL *h = NewConnection();
+    if (!h)
+        RaiseServerError(nullptr, QStringLiteral("Could not allocate new connection"), m_intVer);
+    m_handle = h;
+    try {
+        m_info = QString::fromUtf8(m_api->hostInfo(h));
+        m_serverVersion = QString::fromUtf8(m_api->serverInfo(h));
+        const Version ver = ParseVersion(m_serverVersion);
+        m_major = ver.major;
+        m_minor = ver.minor;
+        m_build = ver.build;
+        m_intVer = ver.intVer;
+        m_clientVersion = QString::fromUtf8(m_api->clientInfo());
+        m_protocol = QString::number(m_api->protoInfo(h));
+        if (m_intVer < 32100) {
+            const QString message =
+                QStringLiteral("Only compatible with MySQL Server 3.21.xx and higher. Your version: ") +
+                m_serverVersion;
+            disconnect();
+            throw EDatabaseError(message);
+        }
+        if (!m_databaseName.isEmpty())
+            SelectDatabase(m_handle, m_databaseName);
+    } catch (const EDatabaseError &) {
+        if (m_handle) {
+            m_api->close(m_handle);
+            m_handle = nullptr;
+        }
+        resetVersion();
+        throw;
+    }
+    notifyClients(ConnectChange::Connected);
+    if (AfterConnect)
+        AfterConnect(*this);
+}
+
+void TMySQLServer::resetVersion()
+{
+    m_serverVersion.clear();
+    m_clientVersion.clear();
+    m_protocol.clear();
+    m_major = 3;
+    m_minor = 21;
+    m_build = 0;
+    m_intVer = 32100;
+}
+
+void TMySQLServer::disconnect()
+{
+    if (BeforeDisconnect)
+        BeforeDisconnect(*this);
+    notifyClients(ConnectChange::Disconnecting);
+    if (m_handle) {
+        DiscardUnfinished(m_handle);
+        m_api->close(m_handle);
+        m_handle = nullptr;
+    }
+    m_info = QStringLiteral("Disconnected.");
+    resetVersion();
+    if (AfterDisconnect)
+        AfterDisconnect(*this);
+}
+
+bool TMySQLServer::SelectDatabase(MYSQL *handle, const QString &name)
+{
+    if (name.isEmpty())
+        return true;
+    if (handle == m_handle) {
+        EnsureConnected();
+        handle = m_handle;
+    }
+    if (!handle) {
+        prompts().message(QString(), QStringLiteral("Connection must be live to select database"),
+                          Prompts::Icon::Error, {Prompts::Button::Ok});
+        return false;
+    }
+    DiscardUnfinished(handle);
+    if (m_api->selectDb(handle, name.toUtf8().constData()) != 0)
+        RaiseServerError(handle);
+    return true;
+}
+
+void TMySQLServer::CreateDatabase(const QString &name)
+{
+    EnsureConnected();
+    DiscardUnfinished(m_handle);
+    const QByteArray sql = (QStringLiteral("CREATE DATABASE ") + QuoteIdentifier(name)).toUtf8();
+    if (m_api->realQuery(m_handle, sql.constData(), sql.size()) != 0)
+        RaiseServerError(m_handle);
+}
+
+void TMySQLServer::DropDatabase(const QString &name)
+{
+    EnsureConnected();
+    DiscardUnfinished(m_handle);
+    const QByteArray sql = (QStringLiteral("DROP DATABASE ") + QuoteIdentifier(name)).toUtf8();
+    if (m_api->realQuery(m_handle, sql.constData(), sql.size()) != 0)
+        RaiseServerError(m_handle);
+}
+
+void TMySQLServer::ReloadGrants()
+{
+    EnsureConnected();
+    DiscardUnfinished(m_handle);
+    if (m_api->refresh(m_handle, 1) != 0)
+        RaiseServerError(m_handle);
+}
+
+void TMySQLServer::runListing(const QByteArray &statement, QStringList &list)
+{
+    EnsureConnected();
+    if (!m_handle)
+        return;
+    list.clear();
+    DiscardUnfinished(m_handle);
+    if (m_api->realQuery(m_handle, statement.constData(), statement.size()) != 0)
+        RaiseServerError(m_handle);
+    MYSQL_RES *res = m_api->useResult(m_handle);
+    if (!res)
+        RaiseServerError(m_handle);
+    while (MYSQL_ROW row = m_api->fetchRow(res)) {
+        const unsigned long *len = m_api->fetchLengths(res);
+        QString v = row[0] ? QString::fromUtf8(row[0], qsizetype(len ? len[0] : qstrlen(row[0]))) : QString();
+        while (v.endsWith(' '))
+            v.chop(1);
+        list << v;
+    }
+    m_api->freeResult(res);
+}
+
+void TMySQLServer::GetDatabaseNames(QStringList &list)
+{
+    runListing("show databases", list);
+}
+
+void TMySQLServer::GetTableNames(const QString &databaseName, QStringList &list)
+{
+    runListing(databaseName.isEmpty() ? QByteArray("show tables")
+                                      : ("show tables from " + QuoteIdentifier(databaseName)).toUtf8(),
+               list);
+}
+
+void TMySQLServer::GetFieldNames(const QString &databaseName, const QString &tableName, QStringList &list)
+{
+    if (databaseName.isEmpty() || tableName.isEmpty()) {
+        list.clear();
+        prompts().message(QString(), QStringLiteral("No Database.Table selected"), Prompts::Icon::Error,
+                          {Prompts::Button::Ok});
+        return;
+    }
+    runListing(("show columns from " + QuoteIdentifier(databaseName) + "." + QuoteIdentifier(tableName))
+                   .toUtf8(),
+               list);
+}
+
+QString TMySQLServer::EscapeString(const QString &text)
+{
+    EnsureConnected();
+    return EscapeString(m_handle, text);
+}
+
+QString TMySQLServer::EscapeString(MYSQL *handle, const QString &text)
+{
+    const QByteArray in = text.toUtf8();
+    QByteArray out(in.size() * 2 + 1, Qt::Uninitialized);
+    const unsigned long n = m_api->realEscapeString(handle, out.data(), in.constData(), in.size());
+    out.truncate(qsizetype(n));
+    return QString::fromUtf8(out);
+}
+
+QString TMySQLServer::QuoteIdentifier(const QString &name) const
+{
+    if (m_intVer <= 32305)
+        return name;
+    const bool plain = std::all_of(name.begin(), name.end(), isIdentChar);
+    const bool reserved =
+        !m_reservedWords.isEmpty() && m_reservedWords.contains(name, Qt::CaseInsensitive);
+    if (plain && !reserved)
+        return name;
+    QString quoted = name;
+    quoted.replace(QLatin1Char('`'), QLatin1String("``"));
+    return QLatin1Char('`') + quoted + QLatin1Char('`');
+}
+
+void TMySQLServer::RaiseServerError(MYSQL *handle, const QString &message, quint32 version) const
+{
+    if (!message.isEmpty())
+        throw EDatabaseError(message);
+    const unsigned number = (handle && version > 32170) ? m_api->errNo(handle) : 0;
+    const QString text = handle ? QString::fromUtf8(m_api->error(handle)) : QString();
+    throw EDatabaseError(QStringLiteral("%1 - %2").arg(number).arg(text));
+}
+
+void TMySQLServer::RegisterClient(const void *client, std::function<void(ConnectChange)> callback)
+{
+    UnregisterClient(client);
+    m_clients.push_back({client, std::move(callback)});
+}
+
+void TMySQLServer::UnregisterClient(const void *client)
+{
+    std::erase_if(m_clients, [client](const Client &c) { return c.client == client; });
+}
+
+void TMySQLServer::notifyClients(ConnectChange change)
+{
+    const auto clients = m_clients;
+    for (const Client &c : clients)
+        c.callback(change);
+}
+
+void TMySQLServer::SetUnfinished(MYSQL *handle, const void *owner, std::function<void()> discard)
+{
+    DiscardUnfinished(handle);
+    m_unfinished.push_back({handle, owner, std::move(discard)});
+}
+
+void TMySQLServer::ClearUnfinished(MYSQL *handle, const void *owner)
+{
+    std::erase_if(m_unfinished,
+                  [&](const Unfinished &u) { return u.handle == handle && u.owner == owner; });
+}
+
+void TMySQLServer::DiscardUnfinished(MYSQL *handle)
+{
+    auto it = std::find_if(m_unfinished.begin(), m_unfinished.end(),
+                           [handle](const Unfinished &u) { return u.handle == handle; });
+    if (it == m_unfinished.end())
+        return;
+    auto discard = std::move(it->discard);
+    m_unfinished.erase(it);
+    if (discard)
+        discard();
+}

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "access/ClientApi.h"
+#include "dataset/DatabaseError.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+enum class TMySQLServerOption { coCompress, coFoundRows, coIgnoreSpace, coInteractive, coNoSchema, coODBC, coSSL };
+
+// A set of TMySQLServerOption, as bits 1 << option.
+class TMySQLServerOptions
+{
+public:
+    TMySQLServerOptions() = default;
+    TMySQLServerOptions(std::initializer_list<TMySQLServerOption> l)
+    {
+        for (auto o : l)
+            include(o);
+    }
+    bool contains(TMySQLServerOption o) const { return m_bits & bit(o); }
+    void include(TMySQLServerOption o) { m_bits |= bit(o); }
+    void exclude(TMySQLServerOption o) { m_bits &= ~bit(o); }
+    bool operator==(const TMySQLServerOptions &) const = default;
+    // The client flags the set adds to the connect call.
+    unsigned long clientFlags() const;
+
+private:
+    static unsigned bit(TMySQLServerOption o) { return 1u << unsigned(o); }
+    unsigned m_bits = 0;
+};
+
+// What a registered client (a record set) is told about its connection.
+enum class ConnectChange { Connected, Disconnecting, ServerDestroyed };
+
+// One server connection: the settings, one shared client handle, the version,
+// the listing queries, name quoting and value escaping. Properties follow the
+// convention Name() / SetName(value); events are public callbacks.
+// GUI thread only.
+class TMySQLServer
+{
+public:
+    TMySQLServer();
+    ~TMySQLServer();
+    TMySQLServer(const TMySQLServer &) = delete;
+    TMySQLServer &operator=(const TMySQLServer &) = delete;
+
+    // The client library seam; defaults to the real library. Tests may install
+    // a fake before connecting (not owned; must outlive the component).
+    void SetClientApi(ClientApi *api) { m_api = api ? api : &realClientApi(); }
+    ClientApi &Api() const { return *m_api; }
+
+    // --- published properties
+    bool Connected() const { return m_handle != nullptr; }
+    void SetConnected(bool value);
+    const QString &DatabaseName() const { return m_databaseName; }
+    void SetDatabaseName(const QString &name);
+    const QString &Host() const { return m_host; }
+    void SetHost(const QString &v);
+    quint16 Port() const { return m_port; }
+    void SetPort(quint16 v);
+    quint32 IdleTimer() const { return m_idleTimer; }
+    void SetIdleTimer(quint32 v);
+    bool LoginPrompt() const { return m_loginPrompt; }
+    void SetLoginPrompt(bool v) { m_loginPrompt = v; }
+    const QString &UserName() const { return m_userName; }
+    void SetUserName(const QString &v);
+    const QString &Password() const { return m_password; }
+    void SetPassword(const QString &v);
+    const QStringList &Params() const { return m_params; }
+    void SetParams(const QStringList &v);
+    const QStringList &ReservedWords() const { return m_reservedWords; }
+    void SetReservedWords(const QStringList &v) { m_reservedWords = v; }
+    bool Compression() const { return m_options.contains(TMySQLServerOption::coCompress); }
+    void SetCompression(bool v);
+    TMySQLServerOptions Options() const { return m_options; }
+    void SetOptions(TMySQLServerOptions v);
+
+    const QString &ServerVersion() const { return m_serverVersion; }
+    const QString &ClientVersion() const { return m_clientVersion; }
+    const QString &Protocol() const { return m_protocol; }
+    const QString &Info() const { return m_info; }
+    quint16 Major() const { return m_major; }
+    quint16 Minor() const { return m_minor; }
+    quint16 Build() const { return m_build; }
+    quint32 IntVer() const { return m_intVer; }
+
+    // --- events
+    std::function<void(TMySQLServer &)> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
+    std::function<void(TMySQLServer &)> OnIdleTimer; // kept, never raised
+    // Replaces the login dialog: receives a copy of Params, which replaces Params afterwards.
+    std::function<void(TMySQLServer &, QStringList &loginParams)> OnLogin;
+
+    // --- operations
+    void Open() { SetConnected(true); }
+    void Close() { SetConnected(false); }
+    void EnsureConnected();
+    MYSQL *Handle() const { return m_handle; }
+    bool SelectDatabase(MYSQL *handle, const QString &name);
+    void CreateDatabase(const QString &name);
+    void DropDatabase(const QString &name);
+    void ReloadGrants();
+    void GetDatabaseNames(QStringList &list);
+    void GetTableNames(const QString &databaseName, QStringList &list);
+    void GetFieldNames(const QString &databaseName, const QString &tableName, QStringList &list);
+    // Escapes a value for a literal on the shared handle (connecting first);
+    // the result goes between single quotes.
+    QString EscapeString(const QString &text);
+    // Escapes on a given handle (the one the statement is sent on).
+    QString EscapeString(MYSQL *handle, const QString &text);
+    QString QuoteIdentifier(const QString &name) const;
+    MYSQL *NewConnection();
+    void FreeConnection(MYSQL *&handle);
+    [[noreturn]] void RaiseServerError(MYSQL *handle, const QString &message, quint32 version) const;
+    [[noreturn]] void RaiseServerError(MYSQL *handle) const { RaiseServerError(handle, {}, m_intVer); }
+
+    // Client registration: a record set registers a callback told about
+    // connection changes; it unregisters when its Server changes or it dies.
+    void RegisterClient(const void *client, std::function<void(ConnectChange)> callback);
+    void UnregisterClient(const void *client);
+
+    // A handle carries at most one unfinished result. Whoever leaves a result
+    // unfinished on a handle registers how to discard it; before anything is
+    // sent on a handle, DiscardUnfinished(handle) drains and frees it.
+    void SetUnfinished(MYSQL *handle, const void *owner, std::function<void()> discard);
+    void ClearUnfinished(MYSQL *handle, const void *owner);
+    void DiscardUnfinished(MYSQL *handle);
+
+    // The version parse of the connect sequence, public for testing.
+    struct Version
+    {
+        quint16 major = 3, minor = 21, build = 0;
+        quint32 intVer = 32100;
+    };
+    static Version ParseVersion(const QString &serverVersion);
+
+private:
+    void connect();
+    void disconnect();
+    void resetVersion();
+    bool login();
+    void notifyClients(ConnectChange change);
+    void runListing(const QByteArray &statement, QStringList &list);
+
+    ClientApi *m_api;
+    MYSQL *m_handle = nullptr;
+    QString m_databaseName;
+    QString m_host = QStringLiteral("localhost");
+    quint16 m_port = 3306;
+    quint32 m_idleTimer = 30;
+    bool m_loginPrompt = false;
+    QString m_userName = QStringLiteral("root");
+    QString m_password;
+    QStringList m_params;
+    QStringList m_reservedWords;
+    TMySQLServerOptions m_options{TMySQLServerOption::coInteractive};
+    QString m_serverVersion, m_clientVersion, m_protocol, m_info;
+    quint16 m_major = 3, m_minor = 21, m_build = 0;
+    quint32 m_intVer = 32100;
+
+    struct Client
+    {
+        const void *client;
+        std::function<void(ConnectChange)> callback;
+    };
+    std::vector<Client> m_clients;
+    struct Unfinished
+    {
+        MYSQL *handle;
+        const void *owner;
+        std::function<void()> discard;
+    };
+    std::vector<Unfinished> m_unfinished;
+};
