@@ -1,0 +1,60 @@
+#pragma once
+
+#include "access/TMySQLServer.h"
+#include "support/TestServer.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+// Points a connection component at the test server (not connected yet).
+inline void configureForTestServer(TMySQLServer &s)
+{
+    const TestServerInfo &t = testServer();
+    s.SetHost(t.host);
+    s.SetPort(t.port);
+    s.SetUserName(t.user);
+    s.SetPassword(t.password);
+}
+
+// Runs statements on the shared handle of a connected component, failing the
+// test on a server error. For fixtures only.
+inline void execOrFail(TMySQLServer &s, const QStringList &statements)
+{
+    s.EnsureConnected();
+    for (const QString &sql : statements) {
+        const QByteArray q = sql.toUtf8();
+        s.DiscardUnfinished(s.Handle());
+        if (s.Api().realQuery(s.Handle(), q.constData(), q.size()) != 0) {
+            ADD_FAILURE() << sql.toStdString() << ": " << s.Api().error(s.Handle());
+            return;
+        }
+        if (MYSQL_RES *r = s.Api().useResult(s.Handle())) {
+            while (s.Api().fetchRow(r)) {
+            }
+            s.Api().freeResult(r);
+        }
+    }
+}
+
+// First column of the first row of a query, or a null string.
+inline QString queryValue(TMySQLServer &s, const QString &sql)
+{
+    s.EnsureConnected();
+    const QByteArray q = sql.toUtf8();
+    s.DiscardUnfinished(s.Handle());
+    if (s.Api().realQuery(s.Handle(), q.constData(), q.size()) != 0) {
+        ADD_FAILURE() << sql.toStdString() << ": " << s.Api().error(s.Handle());
+        return {};
+    }
+    QString value;
+    if (MYSQL_RES *r = s.Api().useResult(s.Handle())) {
+        bool first = true;
+        while (MYSQL_ROW row = s.Api().fetchRow(r)) {
+            if (first && row[0])
+                value = QString::fromUtf8(row[0]);
+            first = false;
+        }
+        s.Api().freeResult(r);
+    }
+    return value;
+}
