@@ -108,8 +108,8 @@ private:
 
     std::unique_ptr<Link> m_link;
     std::vector<TField *> m_columns;
-    qint64 m_rowCount = 0;     // storage rows known to the views
-    qint64 m_pendingRow = -1;  // model row of the record being inserted, -1 when none
+    qint64 m_rowCount = 0;    // storage rows known to the views
+    qint64 m_pendingRow = -1; // model row of the record being inserted, -1 when none
     QPointer<QItemSelectionModel> m_selection;
     bool m_syncing = false;
     bool m_readOnly = false;

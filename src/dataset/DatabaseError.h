@@ -9,10 +9,22 @@
 class EDatabaseError : public std::exception
 {
 public:
-    explicit EDatabaseError(QString message)
-        : m_message(std::move(message)), m_utf8(m_message.toUtf8())
-    {
-    }
+    explicit EDatabaseError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// The conversion error: a value text that is no valid number (or another
+// value that does not convert to the type asked for). Kept apart from
+// EDatabaseError: callers that report errors catch both.
+class EConvertError : public std::exception
+{
+public:
+    explicit EConvertError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
     const QString &message() const noexcept { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 

@@ -34,7 +34,9 @@ class FieldBinding : public QObject
 {
     Q_OBJECT
 public:
-    enum class Kind { Text, Check };
+    // Text: the control edits the field's AsString; Display: it shows
+    // DisplayText (labels); Check: a boolean property (check boxes).
+    enum class Kind { Text, Display, Check };
 
     // property: e.g. "text", "checked", "currentText"; signals: normalized
     // signatures such as "textEdited(QString)" or "clicked(bool)", or empty.

@@ -100,6 +100,10 @@ public:
     qint64 FetchMore(qint64 count);
     // Fetches until row (inclusive) is buffered or nothing is pending.
     void FetchUpTo(qint64 row);
+    // In insert state: the row the new record goes to (the row current when
+    // Insert began, 0 in an empty record set; RowCount() for Append).
+    qint64 InsertTargetRow() const { return m_insertRow; }
+    bool Appending() const { return m_appending; }
 
     // --- editing
     void Edit();
@@ -210,7 +214,7 @@ public:
     // only on its arguments: views call it for any row. Default: integers
     // as decimal text, floats with "." (exponent allowed), dates
     // "yyyy-mm-dd", times "hh:mm:ss", date-times "yyyy-mm-dd hh:mm:ss";
-    // text that is no valid number raises EDatabaseError; text trimmed of
+    // text that is no valid number raises EConvertError; text trimmed of
     // blanks for non-string kinds, all-blank reads as NULL.
     virtual QVariant ValueFromData(const TField &field, const FieldData &data) const;
     // The null test of TField::IsNull. Default: data.isNull.
@@ -218,7 +222,7 @@ public:
     // Stored form of a typed value (null for an invalid/null QVariant).
     // Default: the canonical texts above; strings cut to Size characters when
     // Size > 0; floats by FormatFloatDot; blobs the bytes. Raises
-    // EDatabaseError for a value that does not convert.
+    // EConvertError for a value that does not convert.
     virtual StoredValue DataFromValue(const TField &field, const QVariant &value) const;
     // Writes a field (TField setters come here): checks state and read-only,
     // runs OnValidate, calls InternalSetFieldValue, then notifies
@@ -321,10 +325,6 @@ protected:
     bool ColumnModified(int column) const;
     void SetColumnModified(int column, bool value);
     void ClearColumnModified();
-    // The row an insert goes to: the row current when Insert began (0 in an
-    // empty record set), or RowCount() for Append.
-    qint64 InsertTargetRow() const { return m_insertRow; }
-    bool Appending() const { return m_appending; }
     // Sets the cursor without events (inside Internal* operations).
     void SetCurrentRow(qint64 row);
     // Storage changes (see the class comment).
@@ -366,11 +366,19 @@ private:
     void BeginInsertAppend(bool append);
     bool RowMatches(qint64 row, const QList<TField *> &fields, const QVariantList &values,
                     TLocateOptions options) const;
-    qint64 FindRow(const QString &keyFields, const QVariant &keyValues, TLocateOptions options,
-                   qint64 from) const;
+    QList<TField *> KeyFields(const QString &names) const;
+    static QVariantList KeyValues(const QVariant &values, qsizetype count);
+    void ClampCursor();
+    void ClearEditBuffers();
+    qint64 FindRow(const QString &keyFields, const QVariant &keyValues, TLocateOptions options, qint64 from);
     void ComputeCalcFields(qint64 row, bool fromBuffer, std::vector<QVariant> &target) const;
     bool HasCalcFields() const;
-    void InvalidateCalc() { m_calcValid = false; m_rowCalcRow = -1; }
+    void InvalidateCalc()
+    {
+        m_calcValid = false;
+        m_rowCalcRow = -1;
+    }
+    static EDatabaseError notEditingError();
     void AddDataSource(TDataSource *source);
     void RemoveDataSource(TDataSource *source);
     void FireEvent(const TDataSetNotifyEvent &event);
@@ -387,7 +395,8 @@ private:
     qint64 m_insertRow = -1;
     qint64 m_rowBeforeInsert = -1;
     int m_disableCount = 0;
-    bool m_changedWhileDisabled = false;
+    TDataSetState m_disableState = dsInactive;
+    bool m_rowSetByOperation = false; // SetCurrentRow was called inside InternalPost/Refresh
     std::vector<std::unique_ptr<TField>> m_fields;
     TFieldDefs m_fieldDefs;
     std::vector<StoredValue> m_buffer;

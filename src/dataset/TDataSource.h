@@ -163,8 +163,8 @@ private:
 class TMasterDataLink : public TDataLink
 {
 public:
-    // Master field names separated by ";" (watched fields; empty: watch
-    // every change of the current record).
+    // Master field names separated by ";" (the watched fields). Without
+    // names the link reports only OnMasterDisable.
     const QString &FieldNames() const { return m_fieldNames; }
     void SetFieldNames(const QString &names);
     // The master's fields named by FieldNames (while active; absent names skipped).
@@ -179,6 +179,10 @@ protected:
     void LayoutChanged() override;
     void DataSetScrolled(qint64 distance) override;
     void DataSetChanged() override;
+    // Fetched or removed rows alone do not change the master's current
+    // record (a delete is followed by a record change).
+    void RowsInserted(qint64, qint64) override {}
+    void RowsRemoved(qint64, qint64) override {}
 
 private:
     QString m_fieldNames;

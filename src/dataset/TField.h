@@ -69,6 +69,10 @@ public:
     bool Visible() const { return m_visible; }
     void SetVisible(bool value);
     virtual bool IsBlob() const { return false; }
+    // A declared default text; stored only (a record set may use it, e.g. to
+    // describe a new table). The base does nothing with it.
+    const QString &DefaultExpression() const { return m_defaultExpression; }
+    void SetDefaultExpression(const QString &text) { m_defaultExpression = text; }
 
     // --- the value of the current record (the record set's active record:
     // the current row while browsing, the edit buffer while editing or
@@ -138,6 +142,7 @@ private:
     TDataSet *m_dataSet = nullptr;
     QString m_fieldName;
     QString m_displayLabel;
+    QString m_defaultExpression;
     TFieldType m_dataType;
     TFieldKind m_fieldKind = fkData;
     int m_size = 0;

@@ -14,7 +14,7 @@ struct TFieldDef
     TFieldType DataType = ftUnknown;
     int Size = 0;
     bool Required = false;
-    bool ReadOnly = false;         // the field created from it is read-only
+    bool ReadOnly = false;          // the field created from it is read-only
     bool InternalCalcField = false; // created as fkInternalCalc (still read from the rows)
     int FieldNo = 0;
 };
