@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+// Descriptor of one result column of a TMySQLDatasetBase, filled from the
+// client library's column description when a query is executed.
+struct TFieldInfo
+{
+    // Type codes that the record set gives ENUM and SET columns (the library
+    // reports them as strings with a flag).
+    static constexpr int EnumType = 247;
+    static constexpr int SetType = 248;
+
+    // Client library flag bits used by the record set.
+    static constexpr unsigned NotNullFlag = 1;
+    static constexpr unsigned PriKeyFlag = 2;
+    static constexpr unsigned UniqueKeyFlag = 4;
+    static constexpr unsigned MultipleKeyFlag = 8;
+    static constexpr unsigned UnsignedFlag = 32;
+    static constexpr unsigned BinaryFlag = 128;
+    static constexpr unsigned EnumFlag = 256;
+    static constexpr unsigned AutoIncrementFlag = 512;
+    static constexpr unsigned SetFlag = 2048;
+
+    QString key;          // the field name: the column name, or table.name where needed
+    QString name;         // the column name as the server reports it
+    QString tableName;    // source table; empty for computed columns and temporary tables
+    QString defaultValue; // server default, or the master's value for a detail column
+    QString valueList;    // ENUM/SET values as comma text of double-quoted items
+    int fieldType = 0;    // library type code; 247 ENUM, 248 SET
+    unsigned long length = 0;
+    unsigned long maxLength = 0;
+    unsigned flags = 0;
+    unsigned decimals = 0;
+    bool modified = false; // set since the last post or cancel
+
+    bool hasFlag(unsigned flag) const { return (flags & flag) != 0; }
+    bool isBlobType() const { return fieldType >= 249 && fieldType <= 252; }
+    // Whether the column's field is a blob or memo field, whose values are
+    // byte strings: decided from the descriptor alone.
+    bool isByteColumn(bool rawData) const
+    {
+        if (isBlobType())
+            return true;
+        return !rawData && (fieldType == 253 || fieldType == 254) && length > 2048;
+    }
+    bool isTimestamp() const { return fieldType == 7; }
+};

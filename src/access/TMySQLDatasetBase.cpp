@@ -1,0 +1,871 @@
+#include "access/TMySQLDatasetBase.h"
+
+#include "access/MySQLStrUtils.h"
+#include "access/TMySQLFields.h"
+#include "access/TMySQLServer.h"
+#include "dataset/TDataSource.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace {
+
+// Shows the SQL-wait mouse cursor while a statement runs (when there is a GUI).
+class WaitCursor
+{
+public:
+    WaitCursor() : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_active)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (m_active)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    bool m_active;
+};
+
+// The library reports column lengths in bytes of the connection's character
+// set; field sizes are in characters.
+unsigned long lengthInCharacters(const MYSQL_FIELD &f)
+{
+    unsigned maxLen = 1;
+    if (f.charsetnr != 63) {
+        if (const MARIADB_CHARSET_INFO *cs = mariadb_get_charset_by_nr(f.charsetnr))
+            maxLen = cs->char_maxlen ? cs->char_maxlen : 1;
+    }
+    return f.length / maxLen;
+}
+
+QString text(const char *s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+} // namespace
+
+TMySQLDatasetBase::TMySQLDatasetBase()
+{
+    const QString s = m_macroStart, e = m_macroEnd;
+    m_sql =
+        QStringList{QStringLiteral("select %1$FIELDS%2 from %1$TABLENAME%2 %1JOIN%2 %1WHERE%2 %1GROUPBY%2 "
+                                   "%1ORDER%2 %1LIMIT%2")
+                        .arg(s, e)};
+    m_sqlUpdate = QStringList{
+        QStringLiteral(
+            "update %1$TABLENAME%2 set %1$MODIFIED$FIELDS&VALUES%2 where %1$PRIMARYFIELDS&VALUES%2")
+            .arg(s, e)};
+    m_sqlInsert =
+        QStringList{QStringLiteral("insert into %1$TABLENAME%2 set %1$MODIFIED$FIELDS&VALUES%2").arg(s, e)};
+    m_sqlDelete =
+        QStringList{QStringLiteral("delete from %1$TABLENAME%2 where %1$PRIMARYFIELDS&VALUES%2").arg(s, e)};
+    RebuildMacros();
+}
+
+TMySQLDatasetBase::~TMySQLDatasetBase()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+    try {
+        CloseConnection();
+    } catch (...) {
+    }
+    if (m_server)
+        m_server->UnregisterClient(this);
+}
+
+ClientApi &TMySQLDatasetBase::api() const
+{
+    return m_server->Api();
+}
+
+// ---------------------------------------------------------------- properties
+
+void TMySQLDatasetBase::SetServer(TMySQLServer *server)
+{
+    if (server == m_server)
+        return;
+    if (Active())
+        Close();
+    CloseConnection();
+    if (m_server)
+        m_server->UnregisterClient(this);
+    m_server = server;
+    if (m_server) {
+        m_server->RegisterClient(this, [this](ConnectChange c) { connectChanged(int(c)); });
+        if (m_databaseName.isEmpty())
+            m_databaseName = m_server->DatabaseName();
+    }
+}
+
+void TMySQLDatasetBase::connectChanged(int change)
+{
+    switch (ConnectChange(change)) {
+    case ConnectChange::Connected:
+        break;
+    case ConnectChange::Disconnecting:
+        // A shared handle is about to go: never keep it, open or not.
+        if (Active())
+            Close();
+        CloseConnection();
+        break;
+    case ConnectChange::ServerDestroyed:
+        if (Active())
+            Close();
+        CloseConnection();
+        m_server->UnregisterClient(this);
+        m_server = nullptr;
+        break;
+    }
+}
+
+void TMySQLDatasetBase::SetDatabaseName(const QString &name)
+{
+    if (name == m_databaseName)
+        return;
+    if (Active())
+        Close();
+    m_databaseName = name;
+}
+
+void TMySQLDatasetBase::SetRawData(bool value)
+{
+    if (value == m_rawData)
+        return;
+    if (Active())
+        Close();
+    m_rawData = value;
+    FieldDefs().Clear();
+    ClearFields();
+}
+
+void TMySQLDatasetBase::SetResultType(TMySQLResultOptions value)
+{
+    if (value == m_resultType)
+        return;
+    if (Active())
+        Close();
+    m_resultType = value;
+    if (value == rtIncremental)
+        SetShareConnection(false);
+}
+
+void TMySQLDatasetBase::SetShareConnection(bool value)
+{
+    if (value == m_shareConnection)
+        return;
+    if (Active())
+        Close();
+    CloseConnection();
+    m_shareConnection = value;
+    if (value)
+        SetResultType(rtLocal);
+}
+
+void TMySQLDatasetBase::SetReadOnly(bool value)
+{
+    if (value == m_readOnly)
+        return;
+    m_readOnly = value;
+    DataEvent(deUpdateState);
+}
+
+void TMySQLDatasetBase::SetCachedUpdates(bool value)
+{
+    if (value == m_cachedUpdates)
+        return;
+    if (!value) {
+        if (Active())
+            Refresh();
+        else
+            flushQueue();
+    }
+    m_cachedUpdates = value;
+    DataEvent(deUpdateState);
+}
+
+void TMySQLDatasetBase::refreshIfActive()
+{
+    if (Active())
+        Refresh();
+}
+
+void TMySQLDatasetBase::SetFilter(const QString &text)
+{
+    if (text == Filter())
+        return;
+    TDataSet::SetFilter(text);
+    refreshIfActive();
+}
+
+void TMySQLDatasetBase::SetFiltered(bool value)
+{
+    if (value == Filtered())
+        return;
+    TDataSet::SetFiltered(value);
+    refreshIfActive();
+}
+
+void TMySQLDatasetBase::SetMasterFields(const QString &text)
+{
+    // The base stores the pairs, hands the master names to the master link
+    // and calls MasterFieldsChanged when the text differs.
+    TDataSet::SetMasterFields(text);
+}
+
+void TMySQLDatasetBase::MasterFieldsChanged()
+{
+    refreshIfActive();
+}
+
+void TMySQLDatasetBase::MasterChanged()
+{
+    refreshIfActive();
+}
+
+void TMySQLDatasetBase::MasterDisabled()
+{
+    refreshIfActive();
+}
+
+// ---------------------------------------------------------------- templates
+
+void TMySQLDatasetBase::templateChanged(bool isQuery)
+{
+    Q_UNUSED(isQuery);
+    if (m_macrosEnabled)
+        RebuildMacros();
+}
+
+void TMySQLDatasetBase::SetSQL(const QStringList &lines)
+{
+    if (lines.join(QLatin1Char('\n')) == m_sql.join(QLatin1Char('\n')))
+        return;
+    if (Active())
+        Close();
+    m_sql = lines;
+    templateChanged(true);
+}
+
+void TMySQLDatasetBase::SetSQLUpdate(const QStringList &lines)
+{
+    if (lines.join(QLatin1Char('\n')) == m_sqlUpdate.join(QLatin1Char('\n')))
+        return;
+    m_sqlUpdate = lines;
+    templateChanged(false);
+}
+
+void TMySQLDatasetBase::SetSQLInsert(const QStringList &lines)
+{
+    if (lines.join(QLatin1Char('\n')) == m_sqlInsert.join(QLatin1Char('\n')))
+        return;
+    m_sqlInsert = lines;
+    templateChanged(false);
+}
+
+void TMySQLDatasetBase::SetSQLDelete(const QStringList &lines)
+{
+    if (lines.join(QLatin1Char('\n')) == m_sqlDelete.join(QLatin1Char('\n')))
+        return;
+    m_sqlDelete = lines;
+    templateChanged(false);
+}
+
+void TMySQLDatasetBase::SetSQLBatch(const QStringList &lines)
+{
+    if (lines.join(QLatin1Char('\n')) == m_sqlBatch.join(QLatin1Char('\n')))
+        return;
+    m_sqlBatch = lines;
+    templateChanged(false);
+}
+
+void TMySQLDatasetBase::SetMacroDel(const QString &text)
+{
+    if (text == MacroDel())
+        return;
+    const QString delims = QStringLiteral(",;");
+    m_macroStart = ExtractToken(1, text, delims);
+    m_macroEnd = ExtractToken(2, text, delims);
+}
+
+void TMySQLDatasetBase::RebuildMacros()
+{
+    m_macros.Clear();
+    const QString delims = MacroDel();
+    for (const QStringList *list : {&m_sql, &m_sqlUpdate, &m_sqlInsert, &m_sqlDelete, &m_sqlBatch})
+        m_macros.ParseSQL(list->join(QStringLiteral("\r\n")), delims, true);
+}
+
+// ---------------------------------------------------------------- connection
+
+void TMySQLDatasetBase::OpenConnection()
+{
+    CloseConnection();
+    if (!m_server)
+        return;
+    m_handle = m_shareConnection ? m_server->Handle() : m_server->NewConnection();
+}
+
+void TMySQLDatasetBase::CloseConnection()
+{
+    if (!m_server || !m_handle)
+        return;
+    discardOwnResult();
+    if (m_handle != m_server->Handle())
+        m_server->FreeConnection(m_handle);
+    m_handle = nullptr;
+}
+
+void TMySQLDatasetBase::checkConnection()
+{
+    if (!m_server)
+        throw EDatabaseError(QStringLiteral("No server selected for open"));
+    if (!m_server->Connected()) {
+        m_server->Open();
+        if (!m_server->Connected())
+            throw EDatabaseError(QStringLiteral("Server could not connect"));
+    }
+    if (!m_handle) {
+        OpenConnection();
+        if (!m_handle)
+            throw EDatabaseError(QStringLiteral("No server connection"));
+    }
+    if (!m_recordsExist)
+        m_server->SelectDatabase(m_handle, m_databaseName);
+}
+
+bool TMySQLDatasetBase::fireExecSQL(QString &sql)
+{
+    bool cont = true;
+    if (OnExecSQL)
+        OnExecSQL(this, sql, cont);
+    return cont;
+}
+
+// ---------------------------------------------------------------- the query
+
+void TMySQLDatasetBase::discardOwnResult()
+{
+    if (!m_result)
+        return;
+    MYSQL_RES *r = m_result;
+    m_result = nullptr;
+    if (m_server) {
+        m_server->ClearUnfinished(m_handle, this);
+        while (api().fetchRow(r)) {
+        }
+        api().freeResult(r);
+    }
+    m_noMoreRows = true;
+}
+
+void TMySQLDatasetBase::freeRecords()
+{
+    m_store.clear();
+    m_recordsExist = false;
+    m_tables.clear();
+    m_infos.clear();
+    m_cutAtNul.clear();
+    m_primaryKeys.clear();
+    m_uniqueKeys.clear();
+    m_multipleKeys.clear();
+}
+
+void TMySQLDatasetBase::executeQuery()
+{
+    QStringList statements = m_sql;
+    SplitStatements(statements);
+    for (const QString &statement : statements) {
+        QString sql = m_macrosEnabled ? ExpandSQL(statement, true) : statement;
+        if (!fireExecSQL(sql))
+            throw EAbort();
+        if (m_server->IntVer() < 32200 && sql.endsWith(QLatin1Char(';')))
+            sql.chop(1);
+        m_server->DiscardUnfinished(m_handle);
+        discardOwnResult();
+        const QByteArray q = sql.toUtf8();
+        if (api().realQuery(m_handle, q.constData(), q.size()) != 0)
+            m_server->RaiseServerError(m_handle);
+        m_result = api().useResult(m_handle);
+        if (m_result) {
+            m_server->SetUnfinished(m_handle, this, [this] { discardOwnResult(); });
+        } else if (api().errNo(m_handle) != 0) {
+            m_server->RaiseServerError(m_handle);
+        }
+        m_affectedRows = QString::number(qint64(api().affectedRows(m_handle)));
+    }
+
+    freeRecords();
+    m_recordsExist = true;
+    if (!m_result) {
+        m_noMoreRows = true;
+        return;
+    }
+    buildDescriptors();
+    m_store.reset(int(m_infos.size()));
+    m_noMoreRows = false;
+    if (m_resultType == rtLocal)
+        fetchAll();
+}
+
+QString TMySQLDatasetBase::masterValueFor(const QString &key) const
+{
+    for (const auto &pair : MasterFieldPairs()) {
+        if (pair.first.compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        TMasterDataLink &link = MasterLink();
+        TDataSet *master = link.DataSet();
+        if (!master || !link.Active() || !master->Active() || master->IsEmpty())
+            return {};
+        TField *f = master->FindField(pair.second);
+        if (!f || f->IsNull())
+            return {};
+        return f->AsString();
+    }
+    return {};
+}
+
+void TMySQLDatasetBase::buildDescriptors()
+{
+    const bool hasPairs = !MasterFields().isEmpty();
+    while (MYSQL_FIELD *f = api().fetchField(m_result)) {
+        TFieldInfo info;
+        info.name = text(f->name);
+        info.key = info.name;
+        info.tableName = text(f->table);
+        if (info.tableName.contains(QLatin1Char('#')))
+            info.tableName.clear();
+        if (!info.tableName.isEmpty()) {
+            // Sorted, without repeats, compared without regard to case.
+            auto it = std::lower_bound(
+                m_tables.begin(), m_tables.end(), info.tableName,
+                [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+            if (it == m_tables.end() || it->compare(info.tableName, Qt::CaseInsensitive) != 0)
+                m_tables.insert(it, info.tableName);
+        }
+        const QString masterValue = hasPairs ? masterValueFor(info.key) : QString();
+        info.defaultValue = !masterValue.isEmpty() ? masterValue : text(f->def);
+        info.fieldType = int(f->type);
+        info.length = lengthInCharacters(*f);
+        info.maxLength = f->max_length;
+        info.flags = f->flags;
+        info.decimals = f->decimals;
+        if (info.hasFlag(TFieldInfo::EnumFlag))
+            info.fieldType = TFieldInfo::EnumType;
+        if (info.hasFlag(TFieldInfo::SetFlag))
+            info.fieldType = TFieldInfo::SetType;
+        if (info.hasFlag(TFieldInfo::PriKeyFlag))
+            m_primaryKeys += info.name + QLatin1Char(',');
+        if (info.hasFlag(TFieldInfo::UniqueKeyFlag))
+            m_uniqueKeys += info.name + QLatin1Char(',');
+        if (info.hasFlag(TFieldInfo::MultipleKeyFlag))
+            m_multipleKeys += info.name + QLatin1Char(',');
+        m_infos.push_back(std::move(info));
+    }
+    for (QString *s : {&m_primaryKeys, &m_uniqueKeys, &m_multipleKeys})
+        if (s->endsWith(QLatin1Char(',')))
+            s->chop(1);
+
+    // Field names are the keys: a column name that several source tables
+    // share is qualified by its table (t1.id, t2.id).
+    if (!m_tables.isEmpty()) {
+        for (TFieldInfo &d : m_infos) {
+            if (d.key.compare(d.name, Qt::CaseInsensitive) != 0 || d.tableName.isEmpty())
+                continue;
+            const QString plain = d.name;
+            d.key = d.tableName + QLatin1Char('.') + plain;
+            bool others = false;
+            for (const TFieldInfo &e : m_infos)
+                if (&e != &d && e.key.compare(plain, Qt::CaseInsensitive) == 0)
+                    others = true;
+            if (!others) {
+                d.key = plain;
+                continue;
+            }
+            for (TFieldInfo &e : m_infos)
+                if (e.key.compare(plain, Qt::CaseInsensitive) == 0)
+                    e.key = e.tableName + QLatin1Char('.') + plain;
+        }
+    }
+
+    m_cutAtNul.assign(m_infos.size(), 0);
+    for (size_t i = 0; i < m_infos.size(); ++i)
+        m_cutAtNul[i] = m_infos[i].isByteColumn(m_rawData) ? 0 : 1;
+}
+
+int TMySQLDatasetBase::FieldInfoIndex(const QString &key) const
+{
+    for (size_t i = 0; i < m_infos.size(); ++i)
+        if (m_infos[i].key.compare(key, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+bool TMySQLDatasetBase::fetchRow()
+{
+    if (!m_result || m_noMoreRows)
+        return false;
+    if (MYSQL_ROW row = api().fetchRow(m_result)) {
+        m_store.appendLibraryRow(row, api().fetchLengths(m_result), m_cutAtNul);
+        return true;
+    }
+    finishResult();
+    return false;
+}
+
+void TMySQLDatasetBase::fetchAll()
+{
+    if (!m_result || m_noMoreRows)
+        return;
+    ClientApi &a = api();
+    MYSQL_RES *r = m_result;
+    while (MYSQL_ROW row = a.fetchRow(r))
+        m_store.appendLibraryRow(row, a.fetchLengths(r), m_cutAtNul);
+    finishResult();
+}
+
+void TMySQLDatasetBase::InternalFetchRows(qint64 wanted)
+{
+    while (m_store.count() < wanted && fetchRow()) {
+    }
+}
+
+// After the last row: free the result, report a connection lost in the
+// middle of it (the rows would otherwise look complete), and read the value
+// lists and defaults of the source tables.
+void TMySQLDatasetBase::finishResult()
+{
+    m_noMoreRows = true;
+    MYSQL_RES *r = m_result;
+    m_result = nullptr;
+    m_server->ClearUnfinished(m_handle, this);
+    const unsigned err = api().errNo(m_handle);
+    api().freeResult(r);
+    if (err != 0)
+        m_server->RaiseServerError(m_handle);
+    if (m_allFieldValues && !m_tables.isEmpty())
+        readFieldValues();
+}
+
+void TMySQLDatasetBase::readFieldValues()
+{
+    QStringList existing;
+    try {
+        m_server->GetTableNames(m_databaseName, existing);
+    } catch (const EDatabaseError &) {
+        return;
+    }
+    for (const QString &table : m_tables) {
+        if (!existing.contains(table, Qt::CaseInsensitive))
+            continue;
+        try {
+            m_server->DiscardUnfinished(m_handle);
+            const QByteArray q = ("show columns from " + m_server->QuoteIdentifier(table)).toUtf8();
+            if (api().realQuery(m_handle, q.constData(), q.size()) != 0)
+                continue;
+            MYSQL_RES *r = api().useResult(m_handle);
+            if (!r)
+                continue;
+            while (MYSQL_ROW row = api().fetchRow(r)) {
+                // Field, Type, Null, Key, Default, Extra
+                const QString column = text(row[0]);
+                int i = FieldInfoIndex(table + QLatin1Char('.') + column);
+                if (i < 0)
+                    i = FieldInfoIndex(column);
+                if (i < 0)
+                    continue;
+                TFieldInfo &d = m_infos[size_t(i)];
+                if ((d.fieldType == TFieldInfo::EnumType || d.fieldType == TFieldInfo::SetType) && row[1]) {
+                    d.valueList = ExtractToken(2, text(row[1]), QStringLiteral("()"));
+                    d.valueList.replace(QLatin1Char('\''), QLatin1Char('"'));
+                }
+                if (row[4] && d.defaultValue.isEmpty())
+                    d.defaultValue = text(row[4]);
+            }
+            api().freeResult(r);
+        } catch (const EDatabaseError &) {
+        }
+    }
+}
+
+// ---------------------------------------------------------------- field definitions
+
+namespace {
+
+TFieldType fieldTypeOf(const TFieldInfo &d, bool rawData)
+{
+    const int t = d.fieldType;
+    if (d.isBlobType())
+        return d.hasFlag(TFieldInfo::BinaryFlag) ? ftBlob : ftMemo;
+    if (rawData)
+        return ftString;
+    const bool isUnsigned = d.hasFlag(TFieldInfo::UnsignedFlag);
+    switch (t) {
+    case 0:   // DECIMAL
+    case 246: // NEWDECIMAL, what servers from 5.0 send for DECIMAL
+    case 4:   // FLOAT
+    case 5:   // DOUBLE
+        return ftFloat;
+    case 1: // TINY
+    case 2: // SHORT
+        return isUnsigned ? ftWord : ftSmallint;
+    case 3: // LONG
+        return isUnsigned ? ftLargeint : ftInteger;
+    case 6:
+        return ftVariant;
+    case 7:  // TIMESTAMP
+    case 12: // DATETIME
+    case 14: // NEWDATE
+        return ftDateTime;
+    case 8:
+        return ftLargeint;
+    case 9:
+        return ftInteger;
+    case 10:
+        return ftDate;
+    case 11:
+        return ftTime;
+    case 13:
+        return ftWord;
+    case TFieldInfo::EnumType:
+    case TFieldInfo::SetType:
+        return ftString;
+    case 253: // VAR_STRING
+    case 254: // STRING
+        return d.length <= 2048 ? ftString : ftMemo;
+    default:
+        return ftUnknown;
+    }
+}
+
+} // namespace
+
+void TMySQLDatasetBase::buildFieldDefs()
+{
+    FieldDefs().Clear();
+    for (const TFieldInfo &d : m_infos) {
+        TFieldType type = fieldTypeOf(d, m_rawData);
+        bool readOnly = false;
+        if (!m_rawData && d.hasFlag(TFieldInfo::AutoIncrementFlag)) {
+            type = ftAutoInc;
+            readOnly = true;
+        }
+        const bool internalCalc = d.tableName.isEmpty();
+        if (internalCalc)
+            readOnly = true;
+        const bool required = d.hasFlag(TFieldInfo::NotNullFlag) && type != ftAutoInc && !readOnly;
+        const int size = (type == ftString || type == ftMemo || type == ftBlob) ? int(d.length) : 0;
+        TFieldDef &def = FieldDefs().Add(d.key, type, size, required);
+        def.ReadOnly = readOnly;
+        def.InternalCalcField = internalCalc;
+    }
+}
+
+void TMySQLDatasetBase::InternalInitFieldDefs()
+{
+    if (!m_recordsExist) {
+        checkConnection();
+        executeQuery();
+    }
+    buildFieldDefs();
+}
+
+std::unique_ptr<TField> TMySQLDatasetBase::CreateFieldFor(const TFieldDef &def)
+{
+    if (def.DataType == ftString)
+        return std::make_unique<TMySQLStringField>(def.Size);
+    return TDataSet::CreateFieldFor(def);
+}
+
+// ---------------------------------------------------------------- open, close, refresh
+
+void TMySQLDatasetBase::InternalOpen()
+{
+    checkConnection();
+    if (!m_recordsExist) {
+        if (m_sql.join(QString()).trimmed().isEmpty())
+            throw EDatabaseError(QStringLiteral("Must have SQL"));
+        executeQuery();
+    }
+    buildFieldDefs();
+}
+
+void TMySQLDatasetBase::InternalClose()
+{
+    std::exception_ptr failure;
+    try {
+        flushQueue();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    discardOwnResult();
+    freeRecords();
+    CloseConnection();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TMySQLDatasetBase::InternalRefresh()
+{
+    flushQueue();
+    if (!m_handle)
+        return;
+    WaitCursor wait;
+    DisableControls();
+    try {
+        executeQuery();
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+}
+
+FieldData TMySQLDatasetBase::GetFieldData(qint64 row, int column) const
+{
+    if (row < 0 || row >= m_store.count() || column < 0 || column >= m_store.columnCount())
+        return FieldData::null();
+    const TMySQLValueView v = m_store.value(row, column);
+    return v.isNull() ? FieldData::null() : FieldData::of(v.data, qsizetype(v.size));
+}
+
+bool TMySQLDatasetBase::IsIndexField(const TField *field) const
+{
+    if (!field)
+        return false;
+    const QStringList names = m_multipleKeys.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return names.contains(field->FieldName(), Qt::CaseInsensitive);
+}
+
+// ---------------------------------------------------------------- statements
+
+QString TMySQLDatasetBase::escape(const QString &value)
+{
+    if (!m_handle)
+        checkConnection();
+    return m_server->EscapeString(m_handle, value);
+}
+
+bool TMySQLDatasetBase::ExecuteSQL(const QString &text, bool expand, bool queue)
+{
+    send(text, expand, queue, RowCheck::None);
+    return true;
+}
+
+bool TMySQLDatasetBase::ExecuteSQLList(const QStringList &lines, bool expand, bool queue)
+{
+    QStringList statements = lines;
+    SplitStatements(statements);
+    if (statements.isEmpty())
+        return false;
+    for (const QString &s : statements)
+        ExecuteSQL(s, expand, queue);
+    return true;
+}
+
+TMySQLDatasetBase::SendResult TMySQLDatasetBase::send(QString sql, bool expand, bool queue, RowCheck check)
+{
+    if (expand) {
+        if (m_macrosEnabled)
+            m_macros.ParseSQL(sql, MacroDel(), true);
+        m_allColumnCondition = false;
+        sql = ExpandSQL(sql, true);
+        // A condition made of every column may match several equal rows:
+        // change only one of them.
+        if (m_allColumnCondition && m_server && m_server->IntVer() >= 40000) {
+            const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+            if (verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE")) {
+                int end = int(sql.size());
+                while (end > 0 && (sql[end - 1].isSpace() || sql[end - 1] == QLatin1Char(';')))
+                    --end;
+                sql.insert(end, QStringLiteral(" LIMIT 1"));
+            }
+        }
+    }
+    if (sql.size() <= 2)
+        return SendResult::NotSent;
+    if (queue) {
+        m_queue << sql;
+        return SendResult::Queued;
+    }
+    WaitCursor wait;
+    if (!Active())
+        checkConnection();
+    if (!fireExecSQL(sql))
+        throw EAbort();
+    m_lastSQL = sql;
+    if (m_server->IntVer() < 32200 && sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    m_server->DiscardUnfinished(m_handle);
+    discardOwnResult();
+    const QByteArray q = sql.toUtf8();
+    if (api().realQuery(m_handle, q.constData(), q.size()) != 0)
+        m_server->RaiseServerError(m_handle);
+    const my_ulonglong affected = api().affectedRows(m_handle);
+    m_affectedRows = QString::number(qint64(affected));
+    m_insertId =
+        m_server->IntVer() < 32112 ? QStringLiteral("0") : QString::number(quint64(api().insertId(m_handle)));
+    checkRowFound(check);
+    if (MYSQL_RES *r = api().useResult(m_handle)) {
+        while (api().fetchRow(r)) {
+        }
+        api().freeResult(r);
+    }
+    return SendResult::Sent;
+}
+
+// A generated UPDATE that matched no row, or DELETE that removed none, means
+// the row on the server is not the one the record set shows.
+void TMySQLDatasetBase::checkRowFound(RowCheck check)
+{
+    if (check == RowCheck::None)
+        return;
+    const QString verb = m_lastSQL.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    bool found = true;
+    if (check == RowCheck::Update && verb == QLatin1String("UPDATE")) {
+        // "Rows matched: N  Changed: N  Warnings: N"; an UPDATE that changes
+        // nothing reports 0 affected rows, so only the matched count tells.
+        const QString info = text(api().info(m_handle));
+        const int at = info.indexOf(QLatin1String("Rows matched:"));
+        if (at >= 0) {
+            const QString number = info.mid(at + 13).trimmed().section(QLatin1Char(' '), 0, 0);
+            bool ok = false;
+            const qlonglong matched = number.toLongLong(&ok);
+            found = !ok || matched > 0;
+        }
+    } else if (check == RowCheck::Delete && verb == QLatin1String("DELETE")) {
+        found = m_affectedRows != QLatin1String("0");
+    }
+    if (!found)
+        throw EDatabaseError(
+            QStringLiteral("Row not found on the server: it was changed or deleted since it was read"));
+}
+
+bool TMySQLDatasetBase::executeTemplate(const QStringList &lines, RowCheck check)
+{
+    QStringList statements = lines;
+    SplitStatements(statements);
+    if (statements.isEmpty())
+        return false;
+    for (const QString &s : statements)
+        send(s, m_macrosEnabled, m_cachedUpdates, check);
+    return true;
+}
+
+void TMySQLDatasetBase::flushQueue()
+{
+    // Each statement leaves the queue as it is sent; a failing one is
+    // dropped and the rest stay queued for the next refresh or close.
+    while (!m_queue.isEmpty()) {
+        const QString sql = m_queue.takeFirst();
+        ExecuteSQL(sql, false, false);
+    }
+}

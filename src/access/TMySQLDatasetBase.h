@@ -1,0 +1,253 @@
+#pragma once
+
+#include "access/TFieldInfo.h"
+#include "access/TMySQLMacros.h"
+#include "access/TMySQLRowStore.h"
+#include "dataset/TDataSet.h"
+
+#include <QStringList>
+#include <functional>
+#include <mysql.h>
+#include <vector>
+
+class ClientApi;
+class TMySQLServer;
+class TMySQLDatasetBase;
+class TMySQLBlobStream;
+
+enum TMySQLResultOptions { rtLocal, rtIncremental };
+
+// Called before every statement a record set sends: the record set, the
+// statement (may be changed) and Continue (true on entry; false ends the
+// operation with a silent abort).
+using TMySQLEvent = std::function<void(TMySQLDatasetBase *dataSet, QString &sql, bool &cont)>;
+
+// A record set bound to a TMySQLServer: sends the statements of its SQL
+// template (with macros expanded), buffers the rows of the result compactly,
+// describes the result's columns as typed fields, writes edited records back
+// through the SQLUpdate/SQLInsert/SQLDelete templates, and executes single
+// statements for anyone who needs to change something on the server.
+//
+// Rows are read unbuffered. With rtLocal every row is fetched at open; with
+// rtIncremental rows are fetched as navigation needs them, on a handle of the
+// record set's own (an unfinished result would be lost on a shared handle).
+//
+// GUI thread only. Errors are EDatabaseError; EAbort ends silently.
+class TMySQLDatasetBase : public TDataSet
+{
+public:
+    TMySQLDatasetBase();
+    ~TMySQLDatasetBase() override;
+
+    // --- connection
+    TMySQLServer *Server() const { return m_server; }
+    void SetServer(TMySQLServer *server);
+    const QString &DatabaseName() const { return m_databaseName; }
+    void SetDatabaseName(const QString &name);
+    bool RawData() const { return m_rawData; }
+    void SetRawData(bool value);
+    TMySQLResultOptions ResultType() const { return m_resultType; }
+    void SetResultType(TMySQLResultOptions value);
+    bool ShareConnection() const { return m_shareConnection; }
+    void SetShareConnection(bool value);
+    bool AllFieldValues() const { return m_allFieldValues; }
+    void SetAllFieldValues(bool value) { m_allFieldValues = value; }
+    // The client handle in use (null while none is held).
+    MYSQL *Handle() const { return m_handle; }
+
+    // --- templates and macros
+    const QStringList &SQL() const { return m_sql; }
+    void SetSQL(const QStringList &lines);
+    void SetSQL(const QString &text) { SetSQL(QStringList{text}); }
+    const QStringList &SQLUpdate() const { return m_sqlUpdate; }
+    void SetSQLUpdate(const QStringList &lines);
+    const QStringList &SQLInsert() const { return m_sqlInsert; }
+    void SetSQLInsert(const QStringList &lines);
+    const QStringList &SQLDelete() const { return m_sqlDelete; }
+    void SetSQLDelete(const QStringList &lines);
+    const QStringList &SQLBatch() const { return m_sqlBatch; }
+    void SetSQLBatch(const QStringList &lines);
+    bool MacrosEnabled() const { return m_macrosEnabled; }
+    void SetMacrosEnabled(bool value) { m_macrosEnabled = value; }
+    // Start marker + "," + end marker ("[,]" for a new instance).
+    QString MacroDel() const { return m_macroStart + QLatin1Char(',') + m_macroEnd; }
+    void SetMacroDel(const QString &text);
+    TMySQLMacros &Macros() { return m_macros; }
+    const TMySQLMacros &Macros() const { return m_macros; }
+    // Copies the values of the given items into the items of the same names.
+    void SetMacros(const TMySQLMacros &macros) { m_macros.AssignValues(macros); }
+    const QString &TableName() const { return m_tableName; }
+    void SetTableName(const QString &name) { m_tableName = name; }
+    const QString &FieldName() const { return m_fieldName; }
+    void SetFieldName(const QString &names) { m_fieldName = names; }
+
+    // Empties Macros and collects the macro names of the five templates.
+    void RebuildMacros();
+    // Raises EDatabaseError when no item has that name.
+    TMySQLMacro &MacroByName(const QString &name) { return m_macros.MacroByName(name); }
+    // Every item's value becomes empty.
+    void ClearMacros() { m_macros.ClearValues(); }
+    // The text with every macro reference replaced and, for a SELECT, the
+    // filter/master condition inserted (in the second pass, which a first
+    // pass with a non-empty condition runs by itself).
+    QString ExpandSQL(const QString &text, bool firstPass = true);
+    QString ExpandMacro(const QString &name);
+    // The filter and master-detail condition.
+    QString ConditionText();
+    // The select list of $FIELDS: "*" unless the record set has persistent fields.
+    QString FieldListText() const;
+
+    // --- editing
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool value);
+    bool CachedUpdates() const { return m_cachedUpdates; }
+    void SetCachedUpdates(bool value);
+    // Statements waiting to be sent (CachedUpdates).
+    const QStringList &UpdateQueue() const { return m_queue; }
+    bool CanModify() const override { return !m_readOnly; }
+    std::unique_ptr<TBlobStream> CreateBlobStream(TField *field, TBlobStreamMode mode) override;
+
+    // --- statements outside the query
+    // Executes one statement that returns no rows (a result is read and
+    // dropped). With expand the text's macros are expanded first; with queue
+    // it is appended to the statement queue instead of being sent. A text of
+    // at most 2 characters is not sent. Always true; failures raise.
+    bool ExecuteSQL(const QString &text, bool expand = false, bool queue = false);
+    // Splits the text into statements and executes each; false when there is none.
+    bool ExecuteSQLList(const QStringList &lines, bool expand = false, bool queue = false);
+    // Of the last statement sent: the affected-row count (decimal text, "-1"
+    // for a SELECT read unbuffered), and for ExecuteSQL the text and the
+    // insert id (decimal text; "0" below server version 3.21.12).
+    const QString &AffectedRows() const { return m_affectedRows; }
+    const QString &LastSQL() const { return m_lastSQL; }
+    const QString &InsertId() const { return m_insertId; }
+
+    // --- result description
+    int FieldInfoCount() const { return int(m_infos.size()); }
+    const TFieldInfo &FieldInfo(int column) const { return m_infos[size_t(column)]; }
+    // Index of the descriptor keyed name (without regard to case), -1 when none.
+    int FieldInfoIndex(const QString &key) const;
+    // Source tables of the result, sorted, without repeats.
+    const QStringList &TableNames() const { return m_tables; }
+    // Comma-separated names of the primary key, unique key and multiple key columns.
+    const QString &PrimaryKeyNames() const { return m_primaryKeys; }
+    const QString &UniqueKeyNames() const { return m_uniqueKeys; }
+    const QString &MultipleKeyNames() const { return m_multipleKeys; }
+    // Whether a field's column belongs to a multiple-key index.
+    bool IsIndexField(const TField *field) const;
+    // The result still has rows to fetch.
+    bool RowsPending() const { return m_result != nullptr && !m_noMoreRows; }
+
+    // --- filter and master link: setting them refreshes an open record set
+    void SetFilter(const QString &text) override;
+    void SetFiltered(bool value) override;
+    void SetMasterFields(const QString &text) override;
+
+    TMySQLEvent OnExecSQL;
+
+    // Column store of the buffered rows (read-only access for measurements).
+    const TMySQLRowStore &Rows() const { return m_store; }
+
+protected:
+    // The handle this record set works on: the server's shared handle with
+    // ShareConnection, otherwise a new one of its own.
+    virtual void OpenConnection();
+    virtual void CloseConnection();
+
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalRefresh() override;
+    void InternalInitFieldDefs() override;
+    qint64 InternalRowCount() const override { return m_store.count(); }
+    bool InternalRowsPending() const override { return RowsPending(); }
+    void InternalFetchRows(qint64 wanted) override;
+    FieldData GetFieldData(qint64 row, int column) const override;
+    void InternalInitRecord() override;
+    void InternalInsert() override;
+    void InternalPost() override;
+    void InternalCancel() override;
+    void InternalDelete() override;
+    bool InternalSetFieldValue(TField &field, const QVariant &value) override;
+    std::unique_ptr<TField> CreateFieldFor(const TFieldDef &def) override;
+    QVariant ValueFromData(const TField &field, const FieldData &data) const override;
+    StoredValue DataFromValue(const TField &field, const QVariant &value) const override;
+    void MasterChanged() override;
+    void MasterDisabled() override;
+    void MasterFieldsChanged() override;
+
+private:
+    friend class TMySQLBlobStream;
+    enum class SendResult { NotSent, Queued, Sent };
+    enum class RowCheck { None, Update, Delete };
+
+    ClientApi &api() const;
+    void checkConnection();
+    void selectDatabase();
+    void executeQuery();
+    void buildDescriptors();
+    void buildFieldDefs();
+    bool fetchRow();
+    void fetchAll();
+    void finishResult();
+    void readFieldValues();
+    void discardOwnResult();
+    void freeRecords();
+    void flushQueue();
+    void templateChanged(bool isQuery);
+    void refreshIfActive();
+    bool fireExecSQL(QString &text);
+    SendResult send(QString text, bool expand, bool queue, RowCheck check);
+    bool executeTemplate(const QStringList &lines, RowCheck check);
+    void checkRowFound(RowCheck check);
+    void connectChanged(int change);
+    QString escape(const QString &text);
+    QString masterValueFor(const QString &key) const;
+
+    // Values for the macros: the current buffer (edit buffer or current row)
+    // and the old values.
+    bool hasCurrentBuffer() const;
+    StoredValue currentValue(int column);
+    StoredValue oldOrCurrentValue(int column);
+    QString valueLiteral(const TField &field, const StoredValue &value);
+    QString conditionItem(const TField &field, const StoredValue &value);
+    QString fieldValuesText(bool modified, bool names, bool values);
+    QString conditionOverColumns();
+    QString conditionOverNames(const QString &names);
+    bool isKeyName(const QString &name) const;
+    bool nonKeyChanged() const;
+    void markAllModified();
+    void addRecord();
+    int columnOfField(const TField &field) const;
+
+    TMySQLServer *m_server = nullptr;
+    QString m_databaseName;
+    bool m_rawData = false;
+    TMySQLResultOptions m_resultType = rtLocal;
+    bool m_shareConnection = true;
+    bool m_allFieldValues = true;
+    bool m_macrosEnabled = true;
+    bool m_readOnly = false;
+    bool m_cachedUpdates = false;
+
+    QStringList m_sql, m_sqlUpdate, m_sqlInsert, m_sqlDelete, m_sqlBatch;
+    QString m_macroStart = QStringLiteral("[");
+    QString m_macroEnd = QStringLiteral("]");
+    TMySQLMacros m_macros;
+    QString m_tableName;
+    QString m_fieldName;
+
+    MYSQL *m_handle = nullptr;
+    MYSQL_RES *m_result = nullptr;
+    bool m_noMoreRows = true;
+    bool m_recordsExist = false;
+    TMySQLRowStore m_store;
+    std::vector<TFieldInfo> m_infos;
+    std::vector<char> m_cutAtNul; // per column: text column (cut at the first NUL)
+    QStringList m_tables;
+    QString m_primaryKeys, m_uniqueKeys, m_multipleKeys;
+    QStringList m_queue;
+    QString m_affectedRows = QStringLiteral("0");
+    QString m_lastSQL;
+    QString m_insertId = QStringLiteral("0");
+    bool m_allColumnCondition = false; // the last expansion built a condition over every column
+};

@@ -1,0 +1,314 @@
+// Macro expansion of TMySQLDatasetBase: the SQL templates become statements
+// with the table name, the changed columns and their values, and the key
+// conditions of the current record.
+
+#include "access/MySQLStrUtils.h"
+#include "access/TMySQLDatasetBase.h"
+#include "access/TMySQLServer.h"
+#include "dataset/TDataSource.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString NameDelims = QStringLiteral(",;");
+
+bool isClauseWord(const QString &upper)
+{
+    static const QStringList words{QStringLiteral("WHERE"),  QStringLiteral("GROUP"),
+                                   QStringLiteral("HAVING"), QStringLiteral("ORDER"),
+                                   QStringLiteral("LIMIT"),  QStringLiteral("PROCEDURE")};
+    return words.contains(upper);
+}
+
+void chopSuffix(QString &s, int n)
+{
+    if (s.size() >= n)
+        s.chop(n);
+}
+
+} // namespace
+
+QString TMySQLDatasetBase::ExpandSQL(const QString &text, bool firstPass)
+{
+    TBasicParser parser(text);
+    parser.ConfigureForSql(m_macroStart, m_macroEnd);
+    const QString delims = MacroDel();
+    QString out;
+    auto spaced = [&](const QString &piece) {
+        out += piece;
+        if (parser.CharAfterToken() == ' ')
+            out += QLatin1Char(' ');
+    };
+
+    int names = 0;
+    bool isSelect = false;
+    bool inserted = false;
+    QString condition;
+    for (;;) {
+        const int kind = parser.NextToken(false);
+        if (kind == tkMacro) {
+            spaced(ExpandMacro(ExtractToken(1, parser.TokenText(), delims)));
+            continue;
+        }
+        if (kind == tkName || kind == tkEnd) {
+            const QString token = parser.TokenText();
+            if (++names == 1) {
+                isSelect = token.trimmed().toUpper() == QLatin1String("SELECT");
+                condition = ConditionText();
+            }
+            const QString upper = token.toUpper();
+            if (!firstPass && isSelect && !condition.isEmpty() && !inserted &&
+                (kind == tkEnd || isClauseWord(upper))) {
+                inserted = true;
+                if (upper == QLatin1String("WHERE"))
+                    out += QStringLiteral(" WHERE ") + condition + QStringLiteral(" AND ");
+                else
+                    spaced(QStringLiteral(" WHERE ") + condition + QLatin1Char(' ') + token);
+            } else if (kind == tkName) {
+                spaced(token);
+            }
+            if (kind == tkEnd)
+                break;
+            continue;
+        }
+        spaced(parser.TokenText());
+    }
+    if (firstPass && !condition.isEmpty())
+        return ExpandSQL(out, false);
+    return out;
+}
+
+QString TMySQLDatasetBase::ConditionText()
+{
+    const QString filterPart =
+        Filtered() && !Filter().isEmpty() ? QLatin1Char('(') + Filter() + QLatin1Char(')') : QString();
+    const auto pairs = MasterFieldPairs();
+    if (pairs.isEmpty())
+        return filterPart;
+    TMasterDataLink &link = MasterLink();
+    TDataSet *master = link.DataSet();
+    QString appended;
+    for (const auto &[detail, masterName] : pairs) {
+        TField *f = master && link.Active() && master->Active() && !master->IsEmpty()
+                        ? master->FindField(masterName)
+                        : nullptr;
+        if (f && !f->IsNull())
+            appended += QLatin1Char('(') + detail + QStringLiteral("='") + escape(f->AsString()) +
+                        QStringLiteral("') AND ");
+        else
+            appended += QLatin1Char('(') + detail + QStringLiteral("=NULL) AND ");
+    }
+    if (!appended.isEmpty() && filterPart.isEmpty()) {
+        chopSuffix(appended, 5);
+        return appended;
+    }
+    return appended + filterPart;
+}
+
+QString TMySQLDatasetBase::FieldListText() const
+{
+    if (DefaultFields() || FieldCount() == 0)
+        return QStringLiteral("*");
+    QStringList names;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TField *f = Fields(i);
+        if (f->FieldKind() == fkData)
+            names << f->FieldName();
+    }
+    return names.isEmpty() ? QStringLiteral("*") : names.join(QLatin1Char(','));
+}
+
+// ---------------------------------------------------------------- values of the current record
+
+bool TMySQLDatasetBase::hasCurrentBuffer() const
+{
+    return ActiveRecord() != ActiveSource::None;
+}
+
+StoredValue TMySQLDatasetBase::currentValue(int column)
+{
+    qint64 row = -1;
+    switch (ActiveRecord(&row)) {
+    case ActiveSource::Buffer:
+        return size_t(column) < Buffer().size() ? Buffer()[size_t(column)] : StoredValue::null();
+    case ActiveSource::Row:
+        return StoredValue::of(GetFieldData(row, column));
+    case ActiveSource::None:
+        break;
+    }
+    return StoredValue::null();
+}
+
+StoredValue TMySQLDatasetBase::oldOrCurrentValue(int column)
+{
+    if (HasOldValues() && size_t(column) < OldValues().size())
+        return OldValues()[size_t(column)];
+    return currentValue(column);
+}
+
+int TMySQLDatasetBase::columnOfField(const TField &field) const
+{
+    return field.FieldNo() - 1;
+}
+
+// The SQL literal of a value: blob and memo fields as a hexadecimal literal
+// (NULL when empty), other values as an escaped quoted text, NULL for null.
+QString TMySQLDatasetBase::valueLiteral(const TField &field, const StoredValue &value)
+{
+    if (field.IsBlob())
+        return HexLiteral(value.isNull ? QByteArray() : value.bytes);
+    if (value.isNull)
+        return QStringLiteral("NULL");
+    return QuoteString(escape(QString::fromUtf8(value.bytes)));
+}
+
+// One item of a key condition: "(name=literal)", or "(name IS NULL)" for a
+// null value, which "=" would never match. An empty (not null) text of a
+// blob or memo field is matched as ''.
+QString TMySQLDatasetBase::conditionItem(const TField &field, const StoredValue &value)
+{
+    const QString name = m_server->QuoteIdentifier(field.FieldName());
+    if (value.isNull)
+        return QLatin1Char('(') + name + QStringLiteral(" IS NULL)");
+    if (field.IsBlob() && value.bytes.isEmpty())
+        return QLatin1Char('(') + name + QStringLiteral("='')");
+    return QLatin1Char('(') + name + QLatin1Char('=') + valueLiteral(field, value) + QLatin1Char(')');
+}
+
+// $MODIFIED$FIELDS&VALUES and its relatives: the columns (not) marked
+// modified whose fields are writable, as name=value, names or values.
+QString TMySQLDatasetBase::fieldValuesText(bool modified, bool names, bool values)
+{
+    if (!hasCurrentBuffer())
+        return {};
+    QString out;
+    for (int c = 0; c < int(m_infos.size()); ++c) {
+        const TField *f = FindField(m_infos[size_t(c)].name);
+        if (!f || f->ReadOnly() || ColumnModified(c) != modified)
+            continue;
+        if (names && values)
+            out += m_server->QuoteIdentifier(f->FieldName()) + QLatin1Char('=') +
+                   valueLiteral(*f, currentValue(columnOfField(*f)));
+        else if (names)
+            out += m_server->QuoteIdentifier(m_infos[size_t(c)].name);
+        else
+            out += valueLiteral(*f, currentValue(columnOfField(*f)));
+        out += QLatin1Char(',');
+    }
+    chopSuffix(out, 1);
+    return out;
+}
+
+QString TMySQLDatasetBase::conditionOverColumns()
+{
+    if (!hasCurrentBuffer())
+        return {};
+    m_allColumnCondition = true;
+    QString out;
+    for (const TFieldInfo &d : m_infos) {
+        const TField *f = FindField(d.name);
+        if (!f)
+            continue;
+        out += conditionItem(*f, oldOrCurrentValue(columnOfField(*f))) + QStringLiteral(" AND ");
+    }
+    chopSuffix(out, 5);
+    return out;
+}
+
+QString TMySQLDatasetBase::conditionOverNames(const QString &names)
+{
+    if (!hasCurrentBuffer())
+        return {};
+    QString out;
+    for (const QString &name : names.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)) {
+        const TField *f = FindField(name);
+        if (!f)
+            continue;
+        out += conditionItem(*f, oldOrCurrentValue(columnOfField(*f))) + QStringLiteral(" AND ");
+    }
+    chopSuffix(out, 5);
+    return out;
+}
+
+QString TMySQLDatasetBase::ExpandMacro(const QString &macroName)
+{
+    QString name = macroName;
+    if (name == QLatin1String("$RELOAD")) {
+        if (m_server)
+            m_server->ReloadGrants();
+        return {};
+    }
+    if (!m_server && name.startsWith(QLatin1Char('$')) && name != QLatin1String("$FIELDS") &&
+        name != QLatin1String("$WHERE"))
+        return {};
+    if (name == QLatin1String("$DATABASENAME"))
+        return m_server->QuoteIdentifier(m_databaseName);
+    if (name == QLatin1String("$TABLENAME"))
+        return m_server->QuoteIdentifier(m_tableName);
+    if (name == QLatin1String("$FIELDNAME"))
+        return m_server->QuoteIdentifier(ExtractToken(1, m_fieldName, NameDelims));
+    if (name == QLatin1String("$FIELDS"))
+        return FieldListText();
+    if (name == QLatin1String("$WHERE")) {
+        const QString c = ConditionText();
+        return c.isEmpty() ? QString() : QStringLiteral("WHERE ") + c;
+    }
+    if (name == QLatin1String("$MODIFIED$FIELDS&VALUES"))
+        return fieldValuesText(true, true, true);
+    if (name == QLatin1String("$UNMODIFIED$FIELDS&VALUES"))
+        return fieldValuesText(false, true, true);
+    if (name == QLatin1String("$MODIFIED$FIELD$NAMES"))
+        return fieldValuesText(true, true, false);
+    if (name == QLatin1String("$UNMODIFIED$FIELD$NAMES"))
+        return fieldValuesText(false, true, false);
+    if (name == QLatin1String("$MODIFIED$FIELD$VALUES"))
+        return fieldValuesText(true, false, true);
+    if (name == QLatin1String("$UNMODIFIED$FIELD$VALUES"))
+        return fieldValuesText(false, false, true);
+    if (name == QLatin1String("$OLD$FIELDS&VALUES") ||
+        (name == QLatin1String("$PRIMARYFIELDS&VALUES") && m_primaryKeys.isEmpty()))
+        return conditionOverColumns();
+    if (name == QLatin1String("$FIELDNAMES&VALUES"))
+        return conditionOverNames(m_fieldName);
+    if (name == QLatin1String("$PRIMARYFIELDS&VALUES"))
+        return conditionOverNames(m_primaryKeys);
+    if (name == QLatin1String("$UNIQUEFIELDS&VALUES"))
+        return conditionOverNames(m_uniqueKeys);
+    if (name == QLatin1String("$MULTIFIELDS&VALUES"))
+        return conditionOverNames(m_multipleKeys);
+    if (name == QLatin1String("$FIELDNAMES&VALUES$COMMA")) {
+        if (!hasCurrentBuffer())
+            return {};
+        QString out;
+        for (const QString &n :
+             m_fieldName.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)) {
+            const TField *f = FindField(n);
+            if (!f)
+                continue;
+            out += m_server->QuoteIdentifier(f->FieldName()) + QLatin1Char('=') +
+                   valueLiteral(*f, currentValue(columnOfField(*f))) + QLatin1Char(',');
+        }
+        chopSuffix(out, 1);
+        return out;
+    }
+    if (name == QLatin1String("$FIELDNAME$VALUE"))
+        name = ExtractToken(1, m_fieldName, NameDelims).toUpper();
+
+    // Any other name: a field's value (OLD$name: its old value), else the
+    // macro item's value.
+    bool old = false;
+    if (ExtractToken(1, name, QStringLiteral("$")) == QLatin1String("OLD")) {
+        name = ExtractToken(2, name, QStringLiteral("$"));
+        old = HasOldValues();
+    }
+    if (const TField *f = FindField(name)) {
+        if (!hasCurrentBuffer() || !m_server || f->FieldNo() <= 0)
+            return {};
+        const int column = columnOfField(*f);
+        return valueLiteral(*f, old ? oldOrCurrentValue(column) : currentValue(column));
+    }
+    if (const TMySQLMacro *m = m_macros.FindMacro(name))
+        return m->Value();
+    return {};
+}
