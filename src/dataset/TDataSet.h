@@ -142,9 +142,9 @@ public:
     bool DefaultFields() const { return m_defaultFields; }
 
     // --- searching
-    // Goes to the first record, then to the first record (from the current
-    // one on) whose key fields match; when none matches the first record
-    // stays current. keyFields: names separated by ";"; keyValues: one value,
+    // Makes the first record whose key fields match current (searching from
+    // the first record, one scroll); when none matches, the first record
+    // becomes current. keyFields: names separated by ";"; keyValues: one value,
     // or a QVariantList with one value per key field.
     virtual bool Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options = {});
     // Finds the first matching record (the current one when it matches) and

@@ -354,16 +354,13 @@ qint64 TDataSet::FindRow(const QString &keyFields, const QVariant &keyValues, TL
 
 bool TDataSet::Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options)
 {
+    // Searching by row index and moving once has the effect of going to the
+    // first record and stepping on, with one scroll instead of many (a
+    // detail record set re-reads once).
     CheckBrowseMode();
-    First();
-    if (RowCount() == 0)
-        return false;
-    const qint64 found = FindRow(keyFields, keyValues, options, m_row);
-    if (found < 0)
-        return false;
-    if (found != m_row)
-        ScrollTo(found, true);
-    return true;
+    const qint64 found = FindRow(keyFields, keyValues, options, 0);
+    ScrollTo(found < 0 ? 0 : found, true);
+    return found >= 0;
 }
 
 QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields)

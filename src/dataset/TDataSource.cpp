@@ -11,6 +11,11 @@ TDataSource::TDataSource(TDataSet *dataSet)
 
 TDataSource::~TDataSource()
 {
+    // The links still hear that the record set goes away; the source's own
+    // handlers may belong to objects already destroyed.
+    OnDataChange = nullptr;
+    OnStateChange = nullptr;
+    OnUpdateData = nullptr;
     SetDataSet(nullptr);
     const auto links = m_links;
     for (TDataLink *l : links) {
@@ -47,7 +52,15 @@ TDataSetState TDataSource::State() const
 
 bool TDataSource::IsLinkedTo(TDataSet *dataSet) const
 {
-    return dataSet && dataSet->IsLinkedTo(const_cast<TDataSource *>(this));
+    while (dataSet) {
+        TDataSource *source = dataSet->MasterSource();
+        if (!source)
+            break;
+        if (source == this)
+            return true;
+        dataSet = source->DataSet();
+    }
+    return false;
 }
 
 void TDataSource::Edit()
@@ -316,6 +329,10 @@ void TMasterDataLink::RecordChanged(TField *field)
     if (!Active() || m_fieldNames.isEmpty() || !OnMasterChange)
         return;
     if (field && !Fields().contains(field))
+        return;
+    // Entering edit changes no value; the field changes and the post that
+    // follow are reported.
+    if (!field && DataSet()->State() == dsEdit)
         return;
     OnMasterChange();
 }

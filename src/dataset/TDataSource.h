@@ -32,8 +32,8 @@ public:
     void SetAutoEdit(bool value) { m_autoEdit = value; }
     // The record set's state, or dsInactive without record set or when disabled.
     TDataSetState State() const;
-    // True when dataSet is this source's record set or one of its masters' ... i.e.
-    // when dataSet->IsLinkedTo(this).
+    // True when this source is dataSet's master source or the master source
+    // of one of its masters (following the master chain upwards).
     bool IsLinkedTo(TDataSet *dataSet) const;
     // Puts the record set into edit state when AutoEdit allows and it browses.
     void Edit();
@@ -157,9 +157,9 @@ private:
 };
 
 // The link of a detail record set to its master: calls OnMasterChange when
-// the master's current record changes (scroll, refresh, post, cancel, a
-// change of one of the watched fields) and OnMasterDisable when the master is
-// closed or its source disabled.
+// the master's current record changes (scroll, refresh, insert, post, cancel,
+// a change of one of the watched fields; not the mere start of an edit) and
+// OnMasterDisable when the master is closed or its source disabled.
 class TMasterDataLink : public TDataLink
 {
 public:
