@@ -192,6 +192,8 @@ void save(const QString &path, const QList<TAsciiFieldInfo> &columns, const QLis
             writeFailed(path, existing.errorString());
         contents = existing.readAll();
         existing.close();
+        if (records.isEmpty() && !contents.isEmpty())
+            return; // nothing to append
     }
     if (!contents.isEmpty() && !contents.endsWith('\n') && !contents.endsWith('\r'))
         contents += "\r\n";

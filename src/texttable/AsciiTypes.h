@@ -67,7 +67,6 @@ struct TAsciiFieldInfo
     qint32 size = 20;
     qint32 maxSize = 0; // read, never used, not written back
     quint32 flags = 0;
-    bool assigned = false; // set while editing/inserting once the column has a value
 
     bool isAutoInc() const { return flags & AsciiFlag::AutoIncrement; }
     // Blob and memo columns hold bytes rather than a value text.

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "dataset/TBlobStream.h"
+#include "dataset/TDataSet.h"
+#include "texttable/AsciiFile.h"
+#include "texttable/AsciiTypes.h"
+
+#include <QRecursiveMutex>
+#include <functional>
+
+class TAsciiDataset;
+
+// OnFile: may replace the path of the table file (before ".dat" is added);
+// clearing Continue abandons the open silently.
+using TAsciiEvent = std::function<void(TAsciiDataset *Server, QString &AFile, bool &Continue)>;
+
+// A record set over one text table file. The whole table is loaded at open
+// and the whole file is written back (atomically) after every post and
+// delete unless CachedUpdates is set, and at close and refresh.
+//
+// Rows are the visible records: every record, or with a master link the
+// records that match the master's current record. RecNo and bookmarks are
+// positions in the full record list.
+//
+// An owner may declare the columns as persistent fields before opening (with
+// TField::DefaultExpression as the column default): a missing file is then
+// created with that schema.
+//
+// Failures raise EDatabaseError (EConvertError for a value text that is no
+// valid number); a missing file without declared fields and an assignment to
+// a read-only table are reported through the prompt seam.
+// GUI thread only.
+class TAsciiDataset : public TDataSet
+{
+public:
+    TAsciiDataset();
+    ~TAsciiDataset() override;
+
+    // --- properties (changing DatabaseName, TableName or Log closes the table)
+    const QString &TableName() const { return m_tableName; }
+    void SetTableName(const QString &value);
+    const QString &DatabaseName() const { return m_databaseName; }
+    void SetDatabaseName(const QString &value);
+    // Comma-separated column names the records are sorted by at load.
+    const QString &OrderBy() const { return m_orderBy; }
+    void SetOrderBy(const QString &value);
+    // When set, posts and deletes are not saved (close and refresh still save).
+    bool CachedUpdates() const { return m_cachedUpdates; }
+    void SetCachedUpdates(bool value);
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool value);
+    // Log mode: records are appended to the file at each save and then
+    // dropped from memory; an open reads no records.
+    bool Log() const { return m_log; }
+    void SetLog(bool value);
+
+    TAsciiEvent OnFile;
+
+    // The path the table was last loaded from ("" before the first open).
+    const QString &FilePath() const { return m_path; }
+    // Column descriptors in column order (while open).
+    const QList<TAsciiFieldInfo> &FieldInfos() const { return m_columns; }
+    // The descriptor of a column by name (case ignored); nullptr when none.
+    const TAsciiFieldInfo *FieldInfo(const QString &name) const;
+
+    bool CanModify() const override { return !m_readOnly; }
+    bool Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options = {}) override;
+    void SetFilter(const QString &text) override;
+    void SetFiltered(bool value) override;
+    std::unique_ptr<TBlobStream> CreateBlobStream(TField *field, TBlobStreamMode mode) override;
+
+    QVariant ValueFromData(const TField &field, const FieldData &data) const override;
+    bool IsDataNull(const TField &field, const FieldData &data) const override;
+    StoredValue DataFromValue(const TField &field, const QVariant &value) const override;
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalRefresh() override;
+    qint64 InternalRowCount() const override { return qint64(m_rows.size()); }
+    FieldData GetFieldData(qint64 row, int column) const override;
+    qint64 RowToRecordIndex(qint64 row) const override;
+    qint64 RecordIndexToRow(qint64 index) const override;
+    void InternalInitRecord() override;
+    void InternalPost() override;
+    void InternalCancel() override;
+    void InternalDelete() override;
+    bool InternalSetFieldValue(TField &field, const QVariant &value) override;
+    std::unique_ptr<TField> CreateFieldFor(const TFieldDef &def) override;
+    bool LocateMatch(const TField &field, qint64 row, const QVariant &key,
+                     TLocateOptions options) const override;
+    void MasterChanged() override;
+    void MasterDisabled() override;
+    void MasterFieldsChanged() override;
+
+private:
+    friend class TAsciiStringField;
+
+    void Load();
+    void Save();
+    void CreateDeclaredFile(const QString &path);
+    void Sort();
+    void EvaluateVisibility();
+    void ResetVisibility(); // re-evaluates, reports, goes to the first record
+    const TAsciiFieldInfo *ColumnOf(const TField &field) const;
+    int ColumnIndexOf(const TField &field) const;
+    QString TextOf(const TField &field, const QVariant &value) const;
+
+    QString m_tableName;
+    QString m_databaseName = QStringLiteral(".");
+    QString m_orderBy;
+    bool m_cachedUpdates = false;
+    bool m_readOnly = false;
+    bool m_log = false;
+    QString m_path;
+
+    QList<TAsciiFieldInfo> m_columns;
+    QList<AsciiFile::Record> m_records;
+    std::vector<qint64> m_rows; // record index of each visible record
+    mutable QRecursiveMutex m_lock;
+};
+
+// The stream over a blob or memo column: the bytes reading the field gives;
+// writing goes to the record buffer (and, while editing, to the stored
+// record) when the stream is flushed or destroyed, which also marks the field
+// modified and notifies its controls.
+class TAsciiBlobStream : public TBlobStream
+{
+public:
+    TAsciiBlobStream(TField *field, TBlobStreamMode mode) : TBlobStream(field, mode) {}
+};
