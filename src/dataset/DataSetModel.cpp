@@ -7,6 +7,21 @@
 
 #include <QItemSelectionModel>
 
+namespace {
+// While the model restructures itself the selection model moves its current
+// index on its own; those moves must not reach the record set.
+class SyncGuard
+{
+public:
+    explicit SyncGuard(bool &flag) : m_flag(flag), m_saved(flag) { m_flag = true; }
+    ~SyncGuard() { m_flag = m_saved; }
+
+private:
+    bool &m_flag;
+    bool m_saved;
+};
+} // namespace
+
 class DataSetModel::Link : public TDataLink
 {
 public:
@@ -120,19 +135,23 @@ void DataSetModel::RebuildColumns()
 
 void DataSetModel::Reset()
 {
-    beginResetModel();
-    RebuildColumns();
-    TDataSet *ds = DataSet();
-    m_rowCount = ds ? ds->RowCount() : 0;
-    m_pendingRow = -1;
-    if (ds && ds->State() == dsInsert)
-        m_pendingRow = qBound<qint64>(0, ds->InsertTargetRow(), m_rowCount);
-    endResetModel();
+    {
+        SyncGuard guard(m_syncing);
+        beginResetModel();
+        RebuildColumns();
+        TDataSet *ds = DataSet();
+        m_rowCount = ds ? ds->RowCount() : 0;
+        m_pendingRow = -1;
+        if (ds && ds->State() == dsInsert)
+            m_pendingRow = qBound<qint64>(0, ds->InsertTargetRow(), m_rowCount);
+        endResetModel();
+    }
     SyncSelection();
 }
 
 void DataSetModel::BeginPendingInsert()
 {
+    SyncGuard guard(m_syncing);
     TDataSet *ds = DataSet();
     const qint64 row = qBound<qint64>(0, ds->InsertTargetRow(), m_rowCount);
     beginInsertRows({}, int(row), int(row));
@@ -142,6 +161,7 @@ void DataSetModel::BeginPendingInsert()
 
 void DataSetModel::EndPendingInsert()
 {
+    SyncGuard guard(m_syncing);
     const int row = int(m_pendingRow);
     beginRemoveRows({}, row, row);
     m_pendingRow = -1;
@@ -161,6 +181,7 @@ void DataSetModel::OnStateChanged()
 
 void DataSetModel::OnRowsInserted(qint64 row, qint64 count)
 {
+    SyncGuard guard(m_syncing);
     TDataSet *ds = DataSet();
     if (!ds)
         return;
@@ -185,6 +206,7 @@ void DataSetModel::OnRowsInserted(qint64 row, qint64 count)
 
 void DataSetModel::OnRowsRemoved(qint64 row, qint64 count)
 {
+    SyncGuard guard(m_syncing);
     TDataSet *ds = DataSet();
     if (!ds)
         return;
@@ -413,8 +435,14 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
                 ds->Cancel();
             throw;
         }
-        if (started && m_autoPost && ds->State() == dsEdit)
-            ds->Post();
+        if (started && m_autoPost && ds->State() == dsEdit) {
+            try {
+                ds->Post();
+            } catch (const EDatabaseError &e) {
+                // The value is in the record, which stays in edit state.
+                ReportError(e.message());
+            }
+        }
         return true;
     } catch (const EAbort &) {
         return false;
