@@ -90,7 +90,7 @@ void FieldBinding::Reset()
 
 void FieldBinding::ShowValue()
 {
-    if (!m_control)
+    if (!m_control || m_entering)
         return;
     TField *field = m_link->Field();
     QVariant value;
@@ -140,7 +140,12 @@ void FieldBinding::onControlChanged()
     if (m_showing || !m_control)
         return;
     try {
-        if (!m_link->Field() || !m_link->Edit()) {
+        // Starting the edit announces a record change; the control keeps the
+        // user's input meanwhile.
+        m_entering = true;
+        const bool editing = m_link->Field() && m_link->Edit();
+        m_entering = false;
+        if (!editing) {
             // Not editable now: show the field's value again.
             m_link->Reset();
             ShowValue();
@@ -148,8 +153,10 @@ void FieldBinding::onControlChanged()
         }
         m_link->Modified(true);
     } catch (const EAbort &) {
+        m_entering = false;
         m_link->Reset();
     } catch (const EDatabaseError &e) {
+        m_entering = false;
         prompts().showError(e.message());
         m_link->Reset();
     }

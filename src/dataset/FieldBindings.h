@@ -76,7 +76,8 @@ private:
     std::unique_ptr<TFieldDataLink> m_link;
     QString m_valueChecked = QStringLiteral("True");
     QString m_valueUnchecked = QStringLiteral("False");
-    bool m_showing = false;
+    bool m_showing = false;  // setting the control's property ourselves
+    bool m_entering = false; // starting an edit for the user's input
 };
 
 // Ready-made bindings for the common controls (QLineEdit, QCheckBox,

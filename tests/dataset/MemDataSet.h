@@ -5,7 +5,18 @@
 
 #include <QStringList>
 #include <optional>
+#include <ostream>
 #include <vector>
+
+// Readable test failures for Qt strings.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
+}
 
 // A small in-memory record set for the framework tests: rows of texts (or
 // NULL), written through to the stored row while editing (as the program's
