@@ -1,0 +1,7 @@
+#include "app/HelpCommands.h"
+#include "app/TFMain.h"
+
+void InstallMainFeatures(TFMain &main)
+{
+    main.AddFeature<THelpCommands>();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// A shell on a temporary program directory with a small language file and
+// scripted prompts, for tests of the start-up, languages and exit.
+#include "PrintQt.h"
+#include "app/Application.h"
+#include "app/TFMain.h"
+#include "core/AppContext.h"
+#include "support/ScriptedPrompts.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class ShellTest
+{
+public:
+    // The fixture language file; some keys are left out on purpose (see .cpp).
+    static const char *const kLanIni;
+
+    ShellTest();
+    ~ShellTest();
+
+    // Writes quarzel.ini before the shell is made.
+    void WriteSettings(const QByteArray &content);
+    // Makes the windows (not shown yet).
+    TFMain &Start();
+    // Makes the windows and shows the main window, which runs the start-up.
+    TFMain &StartAndShow();
+
+    QString SettingsText() const;
+    AppContext &Context() { return *m_ctx; }
+    QuarzelShell &Shell() { return *m_shell; }
+    ScriptedPrompts prompts;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppContext> m_ctx;
+    std::unique_ptr<QuarzelShell> m_shell;
+};
+
+// A named child of a window; fails the test when there is none.
+template <class T> T *Child(const QObject &window, const char *name)
+{
+    T *child = window.findChild<T *>(QLatin1String(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
