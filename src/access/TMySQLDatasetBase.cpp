@@ -48,6 +48,42 @@ QString text(const char *s)
     return s ? QString::fromUtf8(s) : QString();
 }
 
+// The allowed values of an ENUM or SET column from its type text
+// (enum('a','b''c')) as comma text with double quotes ("a","b'c"). The
+// values are read as SQL strings, so quotes inside them survive.
+QString valueListOf(const QString &type)
+{
+    const qsizetype open = type.indexOf(QLatin1Char('('));
+    const qsizetype close = type.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close <= open)
+        return {};
+    const QString list = type.mid(open + 1, close - open - 1);
+    QStringList items;
+    qsizetype i = 0;
+    while (i < list.size()) {
+        if (list[i] != QLatin1Char('\'')) {
+            ++i;
+            continue;
+        }
+        QString value;
+        ++i;
+        while (i < list.size()) {
+            if (list[i] == QLatin1Char('\'') && i + 1 < list.size() && list[i + 1] == QLatin1Char('\'')) {
+                value += QLatin1Char('\'');
+                i += 2;
+            } else if (list[i] == QLatin1Char('\'')) {
+                ++i;
+                break;
+            } else {
+                value += list[i++];
+            }
+        }
+        value.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        items << QLatin1Char('"') + value + QLatin1Char('"');
+    }
+    return items.join(QLatin1Char(','));
+}
+
 } // namespace
 
 TMySQLDatasetBase::TMySQLDatasetBase()
@@ -583,10 +619,8 @@ void TMySQLDatasetBase::readFieldValues()
                 if (i < 0)
                     continue;
                 TFieldInfo &d = m_infos[size_t(i)];
-                if ((d.fieldType == TFieldInfo::EnumType || d.fieldType == TFieldInfo::SetType) && row[1]) {
-                    d.valueList = ExtractToken(2, text(row[1]), QStringLiteral("()"));
-                    d.valueList.replace(QLatin1Char('\''), QLatin1Char('"'));
-                }
+                if ((d.fieldType == TFieldInfo::EnumType || d.fieldType == TFieldInfo::SetType) && row[1])
+                    d.valueList = valueListOf(text(row[1]));
                 if (row[4] && d.defaultValue.isEmpty())
                     d.defaultValue = text(row[4]);
             }
@@ -682,6 +716,8 @@ std::unique_ptr<TField> TMySQLDatasetBase::CreateFieldFor(const TFieldDef &def)
 {
     if (def.DataType == ftString)
         return std::make_unique<TMySQLStringField>(def.Size);
+    if (def.DataType == ftLargeint)
+        return std::make_unique<TMySQLLargeintField>();
     return TDataSet::CreateFieldFor(def);
 }
 

@@ -43,21 +43,28 @@ QString trimmedText(const FieldData &d)
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
-qint64 integerOf(const QVariant &value)
+// The decimal text of an integer value (BIGINT UNSIGNED beyond the signed
+// range included); raises for a value that is no integer.
+QString integerOf(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
         const QString text = value.toString().trimmed();
         bool ok = false;
         const qint64 v = text.toLongLong(&ok);
+        if (ok)
+            return QString::number(v);
+        const quint64 u = text.toULongLong(&ok);
         if (!ok)
             notAnInteger(text);
-        return v;
+        return QString::number(u);
     }
+    if (value.typeId() == QMetaType::ULongLong)
+        return QString::number(value.toULongLong());
     bool ok = false;
     const qint64 v = value.toLongLong(&ok);
     if (!ok)
         notAnInteger(value.toString());
-    return v;
+    return QString::number(v);
 }
 
 double floatOf(const QVariant &value)
@@ -143,7 +150,7 @@ QVariant TMySQLDatasetBase::ValueFromData(const TField &field, const FieldData &
         const quint64 u = t.toULongLong(&ok);
         if (!ok)
             notAnInteger(t);
-        return QVariant::fromValue(qint64(u));
+        return QVariant::fromValue(u);
     }
     case ftFloat:
     case ftCurrency:
@@ -190,7 +197,7 @@ StoredValue TMySQLDatasetBase::DataFromValue(const TField &field, const QVariant
     case ftWord:
     case ftAutoInc:
     case ftLargeint:
-        return StoredValue::of(QByteArray::number(integerOf(value)));
+        return StoredValue::of(integerOf(value).toUtf8());
     case ftFloat:
     case ftCurrency:
         return StoredValue::of(FloatToStrDot(floatOf(value)).toUtf8());

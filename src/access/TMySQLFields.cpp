@@ -95,6 +95,15 @@ QStringList TMySQLStringField::SplitQuotedCommaText(const QString &text)
     return items;
 }
 
+// ---------------------------------------------------------------- TMySQLLargeintField
+
+QString TMySQLLargeintField::TextOfValue(const QVariant &value) const
+{
+    if (value.typeId() == QMetaType::ULongLong)
+        return QString::number(value.toULongLong());
+    return TLargeintField::TextOfValue(value);
+}
+
 // ---------------------------------------------------------------- TMySQLBlobStream
 
 TMySQLBlobStream::TMySQLBlobStream(TField *field, TBlobStreamMode mode)

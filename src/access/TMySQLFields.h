@@ -37,6 +37,14 @@ private:
     mutable QStringList m_stringValues;
 };
 
+// The large-integer field of a TMySQLDatasetBase: BIGINT UNSIGNED values
+// beyond the signed 64-bit range keep their digits.
+class TMySQLLargeintField : public TLargeintField
+{
+public:
+    QString TextOfValue(const QVariant &value) const override;
+};
+
 // A byte stream over a blob or memo field of the active record of a
 // TMySQLDatasetBase. Reads see the current value; writes go straight into the
 // edit buffer (marking the column modified). Without an active record the
