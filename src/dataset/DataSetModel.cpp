@@ -142,7 +142,7 @@ void DataSetModel::Reset()
         TDataSet *ds = DataSet();
         m_rowCount = ds ? ds->RowCount() : 0;
         m_pendingRow = -1;
-        if (ds && ds->State() == dsInsert)
+        if (ds && ds->InsertPending())
             m_pendingRow = qBound<qint64>(0, ds->InsertTargetRow(), m_rowCount);
         endResetModel();
     }
@@ -171,7 +171,7 @@ void DataSetModel::EndPendingInsert()
 void DataSetModel::OnStateChanged()
 {
     TDataSet *ds = DataSet();
-    const bool inserting = ds && ds->State() == dsInsert;
+    const bool inserting = ds && ds->InsertPending();
     if (inserting && m_pendingRow < 0)
         BeginPendingInsert();
     else if (!inserting && m_pendingRow >= 0)

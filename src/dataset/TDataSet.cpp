@@ -523,7 +523,14 @@ void TDataSet::Post()
             CheckRequiredFields();
             m_notified = false;
             m_rowSetByOperation = false;
-            InternalPost();
+            m_posting = true;
+            try {
+                InternalPost();
+            } catch (...) {
+                m_posting = false;
+                throw;
+            }
+            m_posting = false;
         },
         OnPostError);
     if (!m_notified && RowCount() != countBefore)
@@ -708,8 +715,10 @@ bool TDataSet::FieldFitsDef(const TField &field, const TFieldDef &def) const
 
 void TDataSet::DisableControls()
 {
-    if (m_disableCount++ == 0)
+    if (m_disableCount++ == 0) {
         m_disableState = m_state;
+        m_stateEventDropped = false;
+    }
 }
 
 void TDataSet::EnableControls()
@@ -718,8 +727,9 @@ void TDataSet::EnableControls()
         return;
     if (--m_disableCount > 0)
         return;
-    if (m_disableState != m_state)
+    if (m_disableState != m_state || m_stateEventDropped)
         DataEvent(deUpdateState);
+    m_stateEventDropped = false;
     if (m_disableState != dsInactive && m_state != dsInactive)
         DataEvent(deDataSetChange);
 }
@@ -729,8 +739,13 @@ void TDataSet::DataEvent(TDataEvent event, const TDataEventInfo &info)
     if (event == deFieldChange || event == deRowChanged || event == deRowsInserted ||
         event == deRowsRemoved || event == deDataSetChange)
         m_rowCalcRow = -1;
-    if (m_disableCount > 0 && event != deUpdateRecord)
+    // Closing always reaches the links, even with controls disabled: they
+    // must let go of the fields that are about to be destroyed.
+    if (m_disableCount > 0 && event != deUpdateRecord && !(event == deUpdateState && m_state == dsInactive)) {
+        if (event == deUpdateState)
+            m_stateEventDropped = true;
         return;
+    }
     const auto sources = m_dataSources;
     for (TDataSource *s : sources)
         if (m_dataSources.contains(s))

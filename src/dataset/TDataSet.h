@@ -104,6 +104,9 @@ public:
     // Insert began, 0 in an empty record set; RowCount() for Append).
     qint64 InsertTargetRow() const { return m_insertRow; }
     bool Appending() const { return m_appending; }
+    // In insert state and the new record not yet handed to the storage
+    // (false while InternalPost runs): views show it as an extra row.
+    bool InsertPending() const { return m_state == dsInsert && !m_posting; }
 
     // --- editing
     void Edit();
@@ -334,7 +337,7 @@ protected:
     void NotifyDataSetChanged();
     void NotifyLayoutChanged();
     // Sends an event to every data source and link (not while controls are
-    // disabled, except deUpdateRecord and deCheckBrowseMode).
+    // disabled, except deUpdateRecord and the change to dsInactive).
     void DataEvent(TDataEvent event, const TDataEventInfo &info = {});
     // Raises "Dataset not in edit or insert mode" unless editing/inserting.
     void CheckEditing() const;
@@ -392,10 +395,12 @@ private:
     bool m_appending = false;
     bool m_destroying = false;
     bool m_notified = false; // a storage change was reported during the current operation
+    bool m_posting = false;  // InternalPost is running
     qint64 m_insertRow = -1;
     qint64 m_rowBeforeInsert = -1;
     int m_disableCount = 0;
     TDataSetState m_disableState = dsInactive;
+    bool m_stateEventDropped = false;
     bool m_rowSetByOperation = false; // SetCurrentRow was called inside InternalPost/Refresh
     std::vector<std::unique_ptr<TField>> m_fields;
     TFieldDefs m_fieldDefs;

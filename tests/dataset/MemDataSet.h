@@ -47,7 +47,8 @@ public:
     int refreshCalls = 0;
     bool failPost = false; // InternalPost raises once per flag set
     bool failPostAlways = false;
-    QStringList log; // the subclass operations, in order
+    bool resetOnInsert = false; // report an insert as "everything changed" (a re-executed query)
+    QStringList log;            // the subclass operations, in order
 
     void AddRow(std::initializer_list<const char *> values)
     {
@@ -161,7 +162,10 @@ protected:
             if (v >= record)
                 ++v;
         m_visible.insert(m_visible.begin() + row, record);
-        NotifyRowsInserted(row, 1);
+        if (resetOnInsert)
+            NotifyDataSetChanged();
+        else
+            NotifyRowsInserted(row, 1);
         SetCurrentRow(row);
     }
     void InternalCancel() override

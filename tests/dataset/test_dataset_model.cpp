@@ -223,6 +223,18 @@ TEST(DataSetModel, ShowsTheRecordBeingInsertedAsAnExtraRow)
     EXPECT_EQ(f.model.rowCount(), 6);
     EXPECT_EQ(f.text(3, 1), "n3");
     EXPECT_EQ(f.view.currentIndex().row(), 3);
+
+    // A record set that reports the insert as a whole change: no extra row
+    // is left over, not even while the post runs.
+    f.ds.resetOnInsert = true;
+    QList<int> countsAtReset;
+    QObject::connect(&f.model, &QAbstractItemModel::modelReset, [&] { countsAtReset << f.model.rowCount(); });
+    f.ds.Insert();
+    EXPECT_EQ(f.model.rowCount(), 7);
+    f.ds.Post();
+    EXPECT_EQ(countsAtReset, QList<int>{7});
+    EXPECT_EQ(f.model.rowCount(), 7);
+    EXPECT_EQ(f.view.currentIndex().row(), 3);
 }
 
 TEST(DataSetModel, RefreshAndLayoutChangesReset)

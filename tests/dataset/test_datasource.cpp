@@ -121,6 +121,21 @@ TEST(DataSource, DisabledControlsHearOneChangeAtTheEnd)
     EXPECT_EQ(link.calls, QStringList{"changed"});
     ds.EnableControls(); // unbalanced calls are ignored
     EXPECT_FALSE(ds.ControlsDisabled());
+
+    // Closing reaches the links at once: they must drop the fields.
+    TFieldDataLink fieldLink;
+    fieldLink.SetFieldName("name");
+    fieldLink.SetDataSource(&source);
+    ASSERT_NE(fieldLink.Field(), nullptr);
+    link.calls.clear();
+    ds.DisableControls();
+    ds.Close();
+    EXPECT_EQ(fieldLink.Field(), nullptr);
+    EXPECT_EQ(link.calls, QStringList{"inactive"});
+    ds.Open();
+    ds.EnableControls();
+    EXPECT_EQ(link.calls, (QStringList{"inactive", "active", "changed"}));
+    EXPECT_NE(fieldLink.Field(), nullptr);
 }
 
 TEST(DataSource, FieldDataLinkFollowsItsField)
