@@ -48,7 +48,8 @@ DataSetModel::DataSetModel(QObject *parent)
 
 DataSetModel::~DataSetModel()
 {
-    m_link->SetDataSource(nullptr);
+    // Detach without resetting: no signals from a model being destroyed.
+    m_link.reset();
 }
 
 TDataSource *DataSetModel::DataSource() const
