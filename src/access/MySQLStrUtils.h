@@ -120,21 +120,22 @@ TTimeStamp ParseTime(const QString &text);
 // The date of token 1 and the time of token 2 of the text split at blanks.
 // Without a valid date the result is Date 0, Time 0.
 TTimeStamp ParseDateTime(const QString &text);
-// A TIMESTAMP value: the compact form yyyymmddhhnnss, where a shorter text
-// (yyyymmdd, yymmdd is not special) leaves the missing parts 0 and year, month
-// and day 0 become 1; a text with "-" or ":" in it (the form servers from 4.1
-// send) is read by ParseDateTime.
+// A TIMESTAMP value in the compact form yyyymmddhhnnss (characters 1-4 the
+// year, 5-6 the month, and so on); a missing or non-numeric part is 0, and
+// year, month and day 0 become 1. A text with "-" or ":" in it (the form
+// servers from 4.1 send) is read by ParseDateTime.
 TTimeStamp ParseTimestamp(const QString &text);
 
-// Value texts written into records.
+// Value texts written into records; the date forms are empty for Date 0.
 QString FormatDate(const TTimeStamp &value); // yyyy-mm-dd
 QString FormatTime(const TTimeStamp &value); // hh:nn:ss
 // yyyymmddhhnnss for a TIMESTAMP column, otherwise yyyy-mm-dd hh:nn:ss.
 QString FormatDateTime(const TTimeStamp &value, bool timestampColumn);
 
 // The text as a number with "." as the decimal separator whatever the user's
-// locale; blanks around it are allowed. Raises EConvertError for a text that
-// is no number.
+// locale; blanks around it are allowed, a value too small for a double reads
+// as 0. Raises EConvertError (dataset/DatabaseError.h) for a text that is no
+// number or too large for a double.
 double StrToFloatDot(const QString &text);
 // The shortest general form with up to 15 significant digits and "." as the
 // decimal separator: fixed notation without trailing zeros when the rounded

@@ -344,7 +344,7 @@ TEST(ExtractToken, Cases)
 
 // ---------------------------------------------------------------- dates and times
 
-TEST(ValueTexts, DatesAndTimes)
+TEST(StrUtilsValueTexts, DatesAndTimes)
 {
     auto day = [](int y, int m, int d) { return TTimeStamp::FromDate(QDate(y, m, d)).Date; };
     auto ms = [](int h, int n, int s) { return ((h * 60 + n) * 60 + s) * 1000; };
@@ -393,7 +393,7 @@ TEST(ValueTexts, DatesAndTimes)
     EXPECT_FALSE(TTimeStamp().ToDate().isValid());
 }
 
-TEST(ValueTexts, DateAndTimeTextsForRecords)
+TEST(StrUtilsValueTexts, DateAndTimeTextsForRecords)
 {
     const TTimeStamp t = TTimeStamp::FromDate(QDate(2003, 1, 2), QTime(3, 4, 5));
     EXPECT_EQ(FormatDate(t), QStringLiteral("2003-01-02"));
@@ -406,7 +406,7 @@ TEST(ValueTexts, DateAndTimeTextsForRecords)
 
 // ---------------------------------------------------------------- numbers and literals
 
-class CommaLocale : public ::testing::Test
+class StrUtilsCommaLocale : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -425,7 +425,7 @@ protected:
     std::string m_savedC;
 };
 
-TEST_F(CommaLocale, StrToFloatDot)
+TEST_F(StrUtilsCommaLocale, StrToFloatDot)
 {
     const std::vector<std::pair<QString, double>> good = {
         {"0.5", 0.5},       {"-1.25", -1.25},
@@ -442,7 +442,7 @@ TEST_F(CommaLocale, StrToFloatDot)
         EXPECT_THROW(StrToFloatDot(text), EConvertError) << text.toStdString();
 }
 
-TEST_F(CommaLocale, FloatToStrDot)
+TEST_F(StrUtilsCommaLocale, FloatToStrDot)
 {
     const std::vector<std::pair<double, QString>> cases = {
         {0.5, "0.5"},
@@ -466,7 +466,7 @@ TEST_F(CommaLocale, FloatToStrDot)
         EXPECT_EQ(FloatToStrDot(value), text) << value;
 }
 
-TEST(Literals, QuoteAndHex)
+TEST(SqlLiterals, QuoteAndHex)
 {
     EXPECT_EQ(QuoteString(QStringLiteral("it\\'s")), QStringLiteral("'it\\'s'"));
     EXPECT_EQ(QuoteString(QString()), QStringLiteral("''"));
