@@ -58,9 +58,12 @@ const std::vector<WindowSlot> &WindowCreationOrder()
 
 TWindows::~TWindows()
 {
+    // A window leaves the registry before it is deleted, so nothing that runs
+    // while it goes (events, hints) can find it half destroyed.
     while (!m_windows.empty()) {
-        delete m_windows.back().window;
+        QWidget *window = m_windows.back().window;
         m_windows.pop_back();
+        delete window;
     }
 }
 
