@@ -3,33 +3,10 @@
 #include "access/MySQLStrUtils.h"
 #include "access/TMySQLFields.h"
 #include "access/TMySQLServer.h"
+#include "access/TMySQLWaitCursor.h"
 #include "dataset/TDataSource.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-
 namespace {
-
-// Shows the SQL-wait mouse cursor while a statement runs (when there is a GUI).
-class WaitCursor
-{
-public:
-    WaitCursor() : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_active)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    bool m_active;
-};
 
 // The library reports column lengths in bytes of the connection's character
 // set; field sizes are in characters.
@@ -568,6 +545,15 @@ void TMySQLDatasetBase::fetchAll()
     finishResult();
 }
 
+// Executes the query again in place of a local change (rtIncremental), with
+// the rows up to the one after the cursor buffered again.
+void TMySQLDatasetBase::reexecuteQuery()
+{
+    executeQuery();
+    InternalFetchRows(CurrentRow() + 2);
+    NotifyDataSetChanged();
+}
+
 void TMySQLDatasetBase::InternalFetchRows(qint64 wanted)
 {
     while (m_store.count() < wanted && fetchRow()) {
@@ -754,10 +740,12 @@ void TMySQLDatasetBase::InternalRefresh()
     flushQueue();
     if (!m_handle)
         return;
-    WaitCursor wait;
+    TMySQLWaitCursor wait;
     DisableControls();
     try {
         executeQuery();
+        // An incremental result keeps the cursor's row (and one beyond) buffered.
+        InternalFetchRows(CurrentRow() + 2);
     } catch (...) {
         EnableControls();
         throw;
@@ -779,129 +767,4 @@ bool TMySQLDatasetBase::IsIndexField(const TField *field) const
         return false;
     const QStringList names = m_multipleKeys.split(QLatin1Char(','), Qt::SkipEmptyParts);
     return names.contains(field->FieldName(), Qt::CaseInsensitive);
-}
-
-// ---------------------------------------------------------------- statements
-
-QString TMySQLDatasetBase::escape(const QString &value)
-{
-    if (!m_handle)
-        checkConnection();
-    return m_server->EscapeString(m_handle, value);
-}
-
-bool TMySQLDatasetBase::ExecuteSQL(const QString &text, bool expand, bool queue)
-{
-    send(text, expand, queue, RowCheck::None);
-    return true;
-}
-
-bool TMySQLDatasetBase::ExecuteSQLList(const QStringList &lines, bool expand, bool queue)
-{
-    QStringList statements = lines;
-    SplitStatements(statements);
-    if (statements.isEmpty())
-        return false;
-    for (const QString &s : statements)
-        ExecuteSQL(s, expand, queue);
-    return true;
-}
-
-TMySQLDatasetBase::SendResult TMySQLDatasetBase::send(QString sql, bool expand, bool queue, RowCheck check)
-{
-    if (expand) {
-        if (m_macrosEnabled)
-            m_macros.ParseSQL(sql, MacroDel(), true);
-        m_allColumnCondition = false;
-        sql = ExpandSQL(sql, true);
-        // A condition made of every column may match several equal rows:
-        // change only one of them.
-        if (m_allColumnCondition && m_server && m_server->IntVer() >= 40000) {
-            const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
-            if (verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE")) {
-                int end = int(sql.size());
-                while (end > 0 && (sql[end - 1].isSpace() || sql[end - 1] == QLatin1Char(';')))
-                    --end;
-                sql.insert(end, QStringLiteral(" LIMIT 1"));
-            }
-        }
-    }
-    if (sql.size() <= 2)
-        return SendResult::NotSent;
-    if (queue) {
-        m_queue << sql;
-        return SendResult::Queued;
-    }
-    WaitCursor wait;
-    if (!Active())
-        checkConnection();
-    if (!fireExecSQL(sql))
-        throw EAbort();
-    m_lastSQL = sql;
-    if (m_server->IntVer() < 32200 && sql.endsWith(QLatin1Char(';')))
-        sql.chop(1);
-    m_server->DiscardUnfinished(m_handle);
-    discardOwnResult();
-    const QByteArray q = sql.toUtf8();
-    if (api().realQuery(m_handle, q.constData(), q.size()) != 0)
-        m_server->RaiseServerError(m_handle);
-    const my_ulonglong affected = api().affectedRows(m_handle);
-    m_affectedRows = QString::number(qint64(affected));
-    m_insertId =
-        m_server->IntVer() < 32112 ? QStringLiteral("0") : QString::number(quint64(api().insertId(m_handle)));
-    checkRowFound(check);
-    if (MYSQL_RES *r = api().useResult(m_handle)) {
-        while (api().fetchRow(r)) {
-        }
-        api().freeResult(r);
-    }
-    return SendResult::Sent;
-}
-
-// A generated UPDATE that matched no row, or DELETE that removed none, means
-// the row on the server is not the one the record set shows.
-void TMySQLDatasetBase::checkRowFound(RowCheck check)
-{
-    if (check == RowCheck::None)
-        return;
-    const QString verb = m_lastSQL.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
-    bool found = true;
-    if (check == RowCheck::Update && verb == QLatin1String("UPDATE")) {
-        // "Rows matched: N  Changed: N  Warnings: N"; an UPDATE that changes
-        // nothing reports 0 affected rows, so only the matched count tells.
-        const QString info = text(api().info(m_handle));
-        const int at = info.indexOf(QLatin1String("Rows matched:"));
-        if (at >= 0) {
-            const QString number = info.mid(at + 13).trimmed().section(QLatin1Char(' '), 0, 0);
-            bool ok = false;
-            const qlonglong matched = number.toLongLong(&ok);
-            found = !ok || matched > 0;
-        }
-    } else if (check == RowCheck::Delete && verb == QLatin1String("DELETE")) {
-        found = m_affectedRows != QLatin1String("0");
-    }
-    if (!found)
-        throw EDatabaseError(
-            QStringLiteral("Row not found on the server: it was changed or deleted since it was read"));
-}
-
-bool TMySQLDatasetBase::executeTemplate(const QStringList &lines, RowCheck check)
-{
-    QStringList statements = lines;
-    SplitStatements(statements);
-    if (statements.isEmpty())
-        return false;
-    for (const QString &s : statements)
-        send(s, m_macrosEnabled, m_cachedUpdates, check);
-    return true;
-}
-
-void TMySQLDatasetBase::flushQueue()
-{
-    // Each statement leaves the queue as it is sent; a failing one is
-    // dropped and the rest stay queued for the next refresh or close.
-    while (!m_queue.isEmpty()) {
-        const QString sql = m_queue.takeFirst();
-        ExecuteSQL(sql, false, false);
-    }
 }

@@ -184,6 +184,7 @@ private:
     void checkConnection();
     void selectDatabase();
     void executeQuery();
+    void reexecuteQuery();
     void buildDescriptors();
     void buildFieldDefs();
     bool fetchRow();

@@ -299,8 +299,7 @@ void TMySQLDatasetBase::InternalPost()
         const bool sent = executeTemplate(m_sqlUpdate, RowCheck::Update);
         const qint64 row = CurrentRow();
         if (m_resultType == rtIncremental && sent) {
-            executeQuery();
-            NotifyDataSetChanged();
+            reexecuteQuery();
         } else if (row >= 0 && row < m_store.count()) {
             m_store.replace(row, toRowValues(Buffer()));
             NotifyRowChanged(row);
@@ -318,8 +317,7 @@ void TMySQLDatasetBase::addRecord()
     if (!executeTemplate(m_sqlInsert, RowCheck::None))
         return;
     if (m_resultType == rtIncremental) {
-        executeQuery();
-        NotifyDataSetChanged();
+        reexecuteQuery();
         return;
     }
     const std::vector<StoredValue> &buffer = Buffer();
@@ -352,8 +350,7 @@ void TMySQLDatasetBase::InternalDelete()
     if (!executeTemplate(m_sqlDelete, RowCheck::Delete))
         return;
     if (m_resultType == rtIncremental) {
-        executeQuery();
-        NotifyDataSetChanged();
+        reexecuteQuery();
         return;
     }
     if (row >= 0 && row < m_store.count()) {

@@ -170,13 +170,6 @@ void TMySQLRowStore::replace(qint64 index, const TMySQLRowValues &values)
     m_rows[size_t(index)] = encode(values);
 }
 
-void TMySQLRowStore::setValue(qint64 index, int column, const std::optional<QByteArray> &value)
-{
-    TMySQLRowValues r = row(index);
-    r[size_t(column)] = value;
-    replace(index, r);
-}
-
 void TMySQLRowStore::remove(qint64 index)
 {
     m_rows.erase(m_rows.begin() + index);
@@ -190,19 +183,6 @@ TMySQLValueView TMySQLRowStore::value(qint64 index, int column) const
     TMySQLValueView v;
     readValue(p, v);
     return v;
-}
-
-TMySQLRowValues TMySQLRowStore::row(qint64 index) const
-{
-    TMySQLRowValues out(static_cast<size_t>(m_columns));
-    const unsigned char *p = m_rows[size_t(index)];
-    for (int c = 0; c < m_columns; ++c) {
-        TMySQLValueView v;
-        p = readValue(p, v);
-        if (!v.isNull())
-            out[size_t(c)] = QByteArray(v.data, qsizetype(v.size));
-    }
-    return out;
 }
 
 qint64 TMySQLRowStore::allocatedBytes() const

@@ -56,12 +56,9 @@ public:
     // Inserts before the row at index (index == count() appends).
     void insert(qint64 index, const TMySQLRowValues &values);
     void replace(qint64 index, const TMySQLRowValues &values);
-    // Replaces one value of a row.
-    void setValue(qint64 index, int column, const std::optional<QByteArray> &value);
     void remove(qint64 index);
 
     TMySQLValueView value(qint64 index, int column) const;
-    TMySQLRowValues row(qint64 index) const;
 
     // Bytes held by the store (blocks and the row list), for measurements.
     qint64 allocatedBytes() const;

@@ -77,9 +77,8 @@ TEST_F(DatasetTest, FieldTypesFollowTheColumnTypes)
             EXPECT_EQ(f->FieldName(), QString::fromLatin1(c.column).section(' ', 0, 0)) << what.toStdString();
             const TFieldType expected = raw ? c.rawType : c.type;
             EXPECT_STREQ(typeName(f->DataType()), typeName(expected)) << what.toStdString();
-            if (!raw)
-                EXPECT_EQ(f->Size(), c.size) << what.toStdString();
             if (!raw) {
+                EXPECT_EQ(f->Size(), c.size) << what.toStdString();
                 EXPECT_EQ(f->ReadOnly(), c.readOnly) << what.toStdString();
                 EXPECT_EQ(f->Required(), c.required) << what.toStdString();
             }
@@ -310,6 +309,12 @@ TEST_F(DatasetTest, ExecuteSqlReportsCountsAndInsertId)
     ds->MacroByName("ID").SetAsString("3");
     ds->ExecuteSQL("DELETE FROM [$TABLENAME] WHERE id=[ID]", true);
     EXPECT_EQ(value("SELECT count(*) FROM t"), "0");
+
+    // A handler that clears Continue stops the statement silently.
+    ds->ExecuteSQL("INSERT INTO t (a) VALUES (9)");
+    ds->OnExecSQL = [](TMySQLDatasetBase *, QString &, bool &cont) { cont = false; };
+    EXPECT_THROW(ds->ExecuteSQL("DELETE FROM t"), EAbort);
+    EXPECT_EQ(value("SELECT count(*) FROM t"), "1");
 }
 
 TEST_F(DatasetTest, IncrementalResultsFetchOnDemand)
@@ -343,6 +348,20 @@ TEST_F(DatasetTest, IncrementalResultsFetchOnDemand)
     EXPECT_EQ(ds->RecordCount(), 1000);
     EXPECT_EQ(ds->RecNo(), 999);
     EXPECT_EQ(ds->FieldByName("n")->AsInteger(), 999);
+
+    // Posting executes the query again instead of changing the rows locally.
+    exec({"ALTER TABLE big ADD PRIMARY KEY (n)"});
+    ds->SetTableName("big");
+    ds->Refresh();
+    ds->SetRecNo(3);
+    ds->Edit();
+    ds->FieldByName("n")->SetAsInteger(-3);
+    sent.clear();
+    ds->Post();
+    EXPECT_EQ(sent, QStringList({"update big set n='-3' where (n='3')", "select n from big order by n"}));
+    EXPECT_EQ(ds->Rows().count(), 5);
+    ds->First();
+    EXPECT_EQ(ds->FieldByName("n")->AsInteger(), -3);
 
     // Sharing the connection again means local results.
     ds->SetShareConnection(true);
