@@ -32,7 +32,8 @@ struct TFieldInfo
     unsigned long maxLength = 0;
     unsigned flags = 0;
     unsigned decimals = 0;
-    bool modified = false; // set since the last post or cancel
+    // The modified marks of the columns are the record-set framework's
+    // (TDataSet::ColumnModified), kept beside the edit buffer.
 
     bool hasFlag(unsigned flag) const { return (flags & flag) != 0; }
     bool isBlobType() const { return fieldType >= 249 && fieldType <= 252; }
