@@ -1,7 +1,17 @@
+#include "app/DatabaseTree.h"
 #include "app/HelpCommands.h"
+#include "app/MenuCommands.h"
+#include "app/RecordSearch.h"
+#include "app/SqlMonitor.h"
+#include "app/StructureGrids.h"
 #include "app/TFMain.h"
 
 void InstallMainFeatures(TFMain &main)
 {
     main.AddFeature<THelpCommands>();
+    main.AddFeature<TMenuCommands>();
+    main.AddFeature<TDatabaseTree>();
+    main.AddFeature<TStructureGrids>();
+    main.AddFeature<TSqlMonitor>();
+    main.AddFeature<TRecordSearch>();
 }

@@ -1,7 +1,12 @@
 #include "app/TFMain.h"
 
+#include "app/CommandRegistry.h"
+#include "app/DatabaseTree.h"
 #include "app/LanguageTexts.h"
+#include "app/MainPopups.h"
+#include "app/MenuCommands.h"
 #include "app/MenuLook.h"
+#include "app/SqlMonitor.h"
 #include "app/TFArbeite.h"
 #include "app/Windows.h"
 #include "core/AppContext.h"
@@ -60,12 +65,145 @@ TFMain::TFMain(AppContext &ctx, TWindows &windows, QWidget *parent)
     connect(ui->M_Beenden, &QAction::triggered, this, &TFMain::M_BeendenClick);
     CenterOnScreen(this);
 
+    m_commands = new TCommandRegistry(this);
+    m_popups = std::make_unique<TMainPopups>(this);
+    setUpRecordSets();
+    m_mainServer.AfterConnect = [this](TMySQLServer &) {
+        for (const auto &listener : m_connectionListeners)
+            listener(true);
+    };
+    m_mainServer.AfterDisconnect = [this](TMySQLServer &) {
+        for (const auto &listener : m_connectionListeners)
+            listener(false);
+    };
+
     FormCreate();
     addShellStartupSteps();
     InstallMainFeatures(*this);
 }
 
-TFMain::~TFMain() = default;
+TFMain::~TFMain()
+{
+    // The features go before the record sets and the connection: nothing may
+    // call back into them while the rest is torn down.
+    m_mainServer.AfterConnect = nullptr;
+    m_mainServer.AfterDisconnect = nullptr;
+    for (TMySQLDataset *q : {&m_q1, &m_q2, &m_q3, &m_qIndizes}) {
+        q->OnExecSQL = nullptr;
+        try {
+            q->Close();
+        } catch (...) {
+        }
+    }
+}
+
+// The design values of the four record sets. The SQL template of Q_1 and
+// Q_Indizes is the default one; each use replaces it.
+void TFMain::setUpRecordSets()
+{
+    const QString select =
+        QStringLiteral("select [$FIELDS] from [$TABLENAME] [JOIN] [WHERE] [GROUPBY] [ORDER] [LIMIT]");
+    const QString update =
+        QStringLiteral("update [$TABLENAME] set [$MODIFIED$FIELDS&VALUES] where [$PRIMARYFIELDS&VALUES]");
+    const QString insert = QStringLiteral("insert into [$TABLENAME] set [$MODIFIED$FIELDS&VALUES]");
+    const QString remove = QStringLiteral("delete from [$TABLENAME] where [$PRIMARYFIELDS&VALUES]");
+    const std::pair<TMySQLDataset *, QString> sets[] = {
+        {&m_q1, select},
+        {&m_qIndizes, select},
+        {&m_q3, QStringLiteral("SHOW TABLE STATUS")},
+        {&m_q2, QStringLiteral("SHOW PROCESSLIST")},
+    };
+    for (const auto &[q, sql] : sets) {
+        q->SetServer(&m_mainServer);
+        q->SetMacroDel(QStringLiteral("[,]"));
+        q->SetAllFieldValues(true);
+        q->SetRawData(false);
+        q->SetResultType(rtLocal);
+        q->SetSQLUpdate(QStringList{update});
+        q->SetSQLInsert(QStringList{insert});
+        q->SetSQLDelete(QStringList{remove});
+        q->SetSQL(sql);
+    }
+}
+
+void TFMain::AddConnectionListener(std::function<void(bool)> listener)
+{
+    m_connectionListeners.push_back(std::move(listener));
+}
+
+QString TFMain::CurrentDatabase() const
+{
+    return ui->L_Datenbank->Caption();
+}
+
+QString TFMain::CurrentTable() const
+{
+    return ui->L_Tabelle->Caption();
+}
+
+QString TFMain::CurrentColumn() const
+{
+    return ui->L_Spalte->Caption();
+}
+
+void TFMain::SetCommand(QAction *item, std::function<void()> run)
+{
+    m_commands->Set(item, std::move(run));
+}
+
+void TFMain::BaueListe()
+{
+    if (auto *tree = Feature<TDatabaseTree>())
+        tree->BaueListe();
+}
+
+void TFMain::ErmittleDB()
+{
+    if (auto *tree = Feature<TDatabaseTree>())
+        tree->ErmittleDB();
+}
+
+void TFMain::MakeTitle()
+{
+    if (auto *tree = Feature<TDatabaseTree>())
+        tree->MakeTitle();
+}
+
+void TFMain::MakeTableEdit()
+{
+    if (auto *tree = Feature<TDatabaseTree>())
+        tree->MakeTableEdit();
+}
+
+void TFMain::EnableMenu()
+{
+    if (auto *menus = Feature<TMenuCommands>())
+        menus->EnableMenu();
+}
+
+void TFMain::DisableMenu()
+{
+    if (auto *menus = Feature<TMenuCommands>())
+        menus->DisableMenu();
+}
+
+void TFMain::EnableButtons()
+{
+    if (auto *menus = Feature<TMenuCommands>())
+        menus->EnableButtons();
+}
+
+void TFMain::DisableButtons()
+{
+    if (auto *menus = Feature<TMenuCommands>())
+        menus->DisableButtons();
+}
+
+void TFMain::LogStatement(const QString &sql, const QString &affectedRows)
+{
+    if (auto *monitor = Feature<TSqlMonitor>())
+        monitor->Log(sql, affectedRows);
+}
 
 const ProgramPaths &TFMain::Paths() const
 {

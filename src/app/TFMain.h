@@ -1,5 +1,6 @@
 #pragma once
 
+#include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
 #include "app/MainFeature.h"
 #include "core/Colors.h"
@@ -13,8 +14,11 @@
 struct AppContext;
 class IniFile;
 class ProgramPaths;
+class TCommandRegistry;
 class TFArbeite;
 class TWindows;
+struct TMainPopups;
+class QAction;
 namespace Ui {
 class TFMain;
 }
@@ -48,6 +52,22 @@ public:
     TWindows &Windows() const { return m_windows; }
     TFArbeite *Working() const;
     TMySQLServer &MainServer() { return m_mainServer; }
+    // The record sets of the main window, bound to MainServer for the whole
+    // run: Q_1 the structure of the current table (RowGrid), Q_Indizes its
+    // indexes (IndexGrid), Q_3 the table status of the current database
+    // (DB_Tables), Q_2 the general record set of the commands and the data
+    // window. Each statement they send is logged in the SQL monitor.
+    TMySQLDataset &Q_1() { return m_q1; }
+    TMySQLDataset &Q_2() { return m_q2; }
+    TMySQLDataset &Q_3() { return m_q3; }
+    TMySQLDataset &Q_Indizes() { return m_qIndizes; }
+    // The database of the profile of the last connection attempt; when not
+    // empty, the tree shows only that database.
+    const QString &ProfileDatabase() const { return m_profileDatabase; }
+    void SetProfileDatabase(const QString &name) { m_profileDatabase = name; }
+    // Told after MainServer connected (true) or disconnected (false), after
+    // the main window's own handling (title, tree, pages, menus).
+    void AddConnectionListener(std::function<void(bool connected)> listener);
     const MarkupSettings &Markup() const { return m_markup; }
     void SetMarkup(const MarkupSettings &markup) { m_markup = markup; }
 
@@ -61,6 +81,39 @@ public:
     void AppHelp(const QString &hint);
     void OeffneLink(const QString &address); // failures are not reported
     UrlOpener OpenUrl = DesktopOpenUrl;      // tests replace it
+
+    // --- current objects: the texts of the status panels
+    QString CurrentDatabase() const; // L_Datenbank
+    QString CurrentTable() const;    // L_Tabelle
+    QString CurrentColumn() const;   // L_Spalte: name, three blanks, type
+
+    // --- commands of the menus, buttons, popup items and links
+    TCommandRegistry &Commands() const { return *m_commands; }
+    // Gives a menu item its command; the buttons, popup items and links of
+    // the same command run it too (see CommandRegistry.h).
+    void SetCommand(QAction *item, std::function<void()> run);
+    TMainPopups &Popups() const { return *m_popups; }
+
+    // --- tree, pages, menus and monitor (carried out by the features)
+    void BaueListe();     // rebuild the tree, keeping expansion and selection
+    void ErmittleDB();    // selected node -> status panels and title
+    void MakeTitle();     // window title from host and status panels
+    void MakeTableEdit(); // table overview of the current database
+    void EnableMenu();
+    void DisableMenu();
+    void EnableButtons();
+    void DisableButtons();
+    // Writes a statement into the SQL monitor and the summary line, as the
+    // main window's record sets do (for the record sets of other windows).
+    void LogStatement(const QString &sql, const QString &affectedRows);
+
+    template <class F> F *Feature() const
+    {
+        for (const auto &f : m_features)
+            if (auto *p = dynamic_cast<F *>(f.get()))
+                return p;
+        return nullptr;
+    }
 
     // --- look
     void ShowButtonBar(bool visible);
@@ -99,11 +152,17 @@ protected:
 
 private:
     void addShellStartupSteps();
+    void setUpRecordSets();
 
     std::unique_ptr<Ui::TFMain> ui;
     AppContext &m_ctx;
     TWindows &m_windows;
     TMySQLServer m_mainServer;
+    TMySQLDataset m_q1, m_q2, m_q3, m_qIndizes;
+    QString m_profileDatabase;
+    std::vector<std::function<void(bool)>> m_connectionListeners;
+    std::unique_ptr<TMainPopups> m_popups;
+    TCommandRegistry *m_commands = nullptr; // a child of the window
     MarkupSettings m_markup;
     struct Step
     {

@@ -1,0 +1,346 @@
+#include "app/DatabaseTree.h"
+
+#include "app/CommandRegistry.h"
+#include "app/MainPictures.h"
+#include "app/MainPopups.h"
+#include "app/TFArbeite.h"
+#include "app/TFMain.h"
+#include "core/AppContext.h"
+#include "core/Prompts.h"
+#include "core/Settings.h"
+#include "ui_TFMain.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kDatabaseImage = 0;
+constexpr int kTableImage = 1;
+
+QTreeWidgetItem *addNode(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &caption,
+                         const QIcon &icon)
+{
+    auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    node->setText(0, caption);
+    node->setIcon(0, icon);
+    node->setData(0, Qt::UserRole, parent ? kTableImage : kDatabaseImage);
+    return node;
+}
+
+void copyText(const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+}
+
+} // namespace
+
+TDatabaseTree::TDatabaseTree(TFMain &main) : m_main(main)
+{
+    Ui::TFMain &f = main.Form();
+    QTreeWidget *tree = f.DB_Tree;
+    QPalette palette = tree->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    tree->setPalette(palette);
+    tree->setMouseTracking(true); // hot tracking
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    QObject::connect(tree, &QTreeWidget::itemClicked, &main,
+                     [this] { TCommandRegistry::RunGuarded([this] { DB_TreeClick(); }); });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &main, [this] { DB_TreeDblClick(); });
+    QObject::connect(f.DB_Rows, &QTabWidget::currentChanged, &main, [this, &f](int) {
+        if (f.DB_Rows->currentWidget() == f.TabSheet3)
+            TCommandRegistry::RunGuarded([this] { TabSheet3Show(); });
+    });
+    QObject::connect(f.P_DBOpt, &QTabWidget::currentChanged, &main, [this, &f](int) {
+        if (f.P_DBOpt->currentWidget() == f.TabSheet1)
+            TCommandRegistry::RunGuarded([this] { TabSheet1Show(); });
+    });
+
+    // The current column follows the current structure row.
+    main.Q_1().AfterScroll = [this](TDataSet *q1) {
+        if (!q1->Active())
+            return;
+        const TField *name = q1->FindField(QStringLiteral("Field"));
+        const TField *type = q1->FindField(QStringLiteral("Type"));
+        m_main.Form().L_Spalte->SetCaption((name ? name->AsString() : QString()) + QStringLiteral("   ") +
+                                           (type ? type->AsString() : QString()));
+        MakeTitle();
+    };
+    // A failing edit, post or delete hides the working window; the error then
+    // takes its normal course.
+    const TDataSetErrorEvent hideWorking = [this](TDataSet *, const EDatabaseError &, TDataAction &) {
+        if (TFArbeite *working = m_main.Working())
+            working->hide();
+    };
+    for (TMySQLDataset *q : {&main.Q_1(), &main.Q_2()}) {
+        q->OnPostError = hideWorking;
+        q->OnDeleteError = hideWorking;
+    }
+    main.Q_2().OnEditError = hideWorking;
+
+    TMainPopups &p = main.Popups();
+    main.SetCommand(f.M_Aktualisieren, [this] { M_AktualisierenClick(); });
+    main.SetCommand(f.M_Ausklappen, [this] { M_AusklappenClick(); });
+    main.SetCommand(f.M_Einklappen, [this] { M_EinklappenClick(); });
+    main.SetCommand(p.Copytoclipboard3, [this] { CopyDatabaseName(); });
+    main.SetCommand(p.Copytoclipboard4, [this] { CopyTableName(); });
+    main.SetCommand(p.Copytoclipboard5, [this] { CopyColumn(); });
+    main.SetCommand(p.N5831, [this] { CopyTreeSelection(); });
+    main.SetCommand(p.IndicesderTabelleanzeigen2, [&f] {
+        f.DB_Rows->show();
+        f.DB_Rows->setCurrentWidget(f.TabSheet3);
+    });
+
+    const std::pair<TPanel *, QMenu *> panels[] = {
+        {f.L_Datenbank, p.M_CopyDataBase}, {f.L_Tabelle, p.M_CopyTable}, {f.L_Spalte, p.M_CopyField}};
+    for (const auto &[panel, menu] : panels) {
+        panel->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(panel, &QWidget::customContextMenuRequested, panel,
+                         [panel, menu](const QPoint &at) { menu->exec(panel->mapToGlobal(at)); });
+    }
+
+    main.AddConnectionListener([this](bool connected) { connectionChanged(connected); });
+}
+
+QTreeWidgetItem *TDatabaseTree::SelectedNode() const
+{
+    const QList<QTreeWidgetItem *> selected = m_main.Form().DB_Tree->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+void TDatabaseTree::BaueListe()
+{
+    QTreeWidget *tree = m_main.Form().DB_Tree;
+    TMySQLServer &server = m_main.MainServer();
+    if (!server.Connected()) {
+        tree->clear();
+        return;
+    }
+
+    const int nodesBefore = tree->topLevelItemCount();
+    QStringList expanded; // captions of expanded database nodes
+    for (int i = 0; i < nodesBefore; ++i)
+        if (tree->topLevelItem(i)->isExpanded())
+            expanded << tree->topLevelItem(i)->text(0);
+    bool hadSelection = false, selectedDatabase = false;
+    QString selectedCaption, selectedParent;
+    if (QTreeWidgetItem *sel = SelectedNode()) {
+        hadSelection = true;
+        selectedCaption = sel->text(0);
+        selectedDatabase = sel->parent() == nullptr;
+        if (!selectedDatabase)
+            selectedParent = sel->parent()->text(0);
+    }
+
+    tree->clear();
+    const QIcon databaseIcon = MainPictures::Icon(m_main.Paths(), MainPictures::Database);
+    const QIcon tableIcon = MainPictures::Icon(m_main.Paths(), MainPictures::Table);
+    try {
+        QStringList databases;
+        if (!m_main.ProfileDatabase().isEmpty())
+            databases << m_main.ProfileDatabase();
+        else
+            server.GetDatabaseNames(databases);
+        for (const QString &database : databases) {
+            QTreeWidgetItem *node = addNode(tree, nullptr, database, databaseIcon);
+            QStringList tables;
+            server.GetTableNames(database, tables);
+            for (const QString &table : tables)
+                addNode(tree, node, table, tableIcon);
+        }
+    } catch (const EDatabaseError &e) {
+        prompts().showError(e.message());
+        return;
+    }
+
+    if (nodesBefore == 0 && tree->topLevelItemCount() > 0) {
+        tree->setCurrentItem(tree->topLevelItem(0));
+        TCommandRegistry::RunGuarded([this] { DB_TreeClick(); });
+    }
+
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (expanded.contains(tree->topLevelItem(i)->text(0), Qt::CaseSensitive))
+            tree->topLevelItem(i)->setExpanded(true);
+
+    if (!hadSelection)
+        return;
+    QTreeWidgetItem *restore = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount() && !restore; ++i) {
+        QTreeWidgetItem *db = tree->topLevelItem(i);
+        if (selectedDatabase) {
+            if (db->text(0) == selectedCaption)
+                restore = db;
+            continue;
+        }
+        if (db->text(0) != selectedParent)
+            continue;
+        for (int j = 0; j < db->childCount() && !restore; ++j)
+            if (db->child(j)->text(0) == selectedCaption)
+                restore = db->child(j);
+    }
+    if (restore)
+        tree->setCurrentItem(restore);
+    else
+        tree->clearSelection();
+}
+
+void TDatabaseTree::ErmittleDB()
+{
+    QTreeWidgetItem *node = SelectedNode();
+    if (!node)
+        return;
+    if (node->parent()) {
+        m_main.Form().L_Tabelle->SetCaption(node->text(0));
+        m_main.Form().L_Datenbank->SetCaption(node->parent()->text(0));
+    } else {
+        m_main.Form().L_Datenbank->SetCaption(node->text(0));
+        if (m_main.Q_1().Active())
+            m_main.Q_1().Close();
+        m_main.Form().L_Tabelle->SetCaption(QString());
+        m_main.Form().L_Spalte->SetCaption(QString());
+    }
+    MakeTitle();
+}
+
+void TDatabaseTree::MakeTitle()
+{
+    const QString sep = QStringLiteral(" - ");
+    m_main.setWindowTitle(QStringLiteral("Quarzel") + sep + m_main.MainServer().Host() + sep +
+                          m_main.CurrentDatabase() + sep + m_main.CurrentTable() + sep +
+                          m_main.CurrentColumn());
+}
+
+void TDatabaseTree::DB_TreeClick()
+{
+    Ui::TFMain &f = m_main.Form();
+    if (f.DB_Tree->topLevelItemCount() == 0)
+        return;
+    ErmittleDB();
+    const QString database = m_main.CurrentDatabase(), table = m_main.CurrentTable();
+    f.DB_Rows->setVisible(!table.isEmpty());
+    if (m_main.SettingsFile().ReadBool(Settings::General, Settings::ShowDbPanel, true))
+        f.P_DBOpt->setVisible(!database.isEmpty() && table.isEmpty());
+    if (f.P_DBOpt->currentWidget() == f.TabSheet1)
+        MakeTableEdit();
+    QTreeWidgetItem *node = SelectedNode();
+    if (node && node->parent())
+        LoadStructure(true);
+}
+
+void TDatabaseTree::LoadStructure(bool indexes)
+{
+    TMySQLDataset &q1 = m_main.Q_1();
+    const QString table = m_main.MainServer().QuoteIdentifier(m_main.CurrentTable());
+    if (indexes && m_main.Q_Indizes().Active())
+        m_main.Q_Indizes().Close(); // never show the indexes of another table
+    if (q1.Active())
+        q1.Close();
+    q1.SetDatabaseName(m_main.CurrentDatabase());
+    q1.SetSQL(QStringLiteral("DESC ") + table);
+    q1.Open();
+    if (indexes)
+        openIndexes();
+}
+
+void TDatabaseTree::openIndexes()
+{
+    TMySQLDataset &q = m_main.Q_Indizes();
+    if (q.Active())
+        q.Close();
+    q.SetDatabaseName(m_main.CurrentDatabase());
+    q.SetSQL(QStringLiteral("SHOW INDEX FROM ") + m_main.MainServer().QuoteIdentifier(m_main.CurrentTable()));
+    q.Open();
+}
+
+void TDatabaseTree::DB_TreeDblClick()
+{
+    Ui::TFMain &f = m_main.Form();
+    if (f.DB_Tree->topLevelItemCount() == 0)
+        return;
+    m_main.Commands().Run(f.M_Inhalt); // the content command checks for a current table itself
+}
+
+void TDatabaseTree::TabSheet1Show()
+{
+    if (!m_main.CurrentDatabase().isEmpty())
+        MakeTableEdit();
+}
+
+// Opens in the database that the last tree click set (the Q_Indizes database
+// is only ever set together with the current table).
+void TDatabaseTree::TabSheet3Show()
+{
+    if (m_main.CurrentTable().isEmpty())
+        return;
+    TMySQLDataset &q = m_main.Q_Indizes();
+    if (q.Active())
+        q.Close();
+    q.SetSQL(QStringLiteral("SHOW INDEX FROM ") + m_main.MainServer().QuoteIdentifier(m_main.CurrentTable()));
+    q.Open();
+}
+
+void TDatabaseTree::MakeTableEdit()
+{
+    WorkingWindowScope working(m_main.Working());
+    TMySQLDataset &q3 = m_main.Q_3();
+    q3.SetDatabaseName(m_main.CurrentDatabase());
+    if (q3.Active())
+        q3.Close();
+    q3.SetSQL(QStringLiteral("SHOW TABLE STATUS"));
+    q3.Open();
+}
+
+void TDatabaseTree::M_AktualisierenClick()
+{
+    BaueListe();
+    ErmittleDB();
+}
+
+void TDatabaseTree::M_AusklappenClick()
+{
+    m_main.Form().DB_Tree->expandAll();
+}
+
+void TDatabaseTree::M_EinklappenClick()
+{
+    m_main.Form().DB_Tree->collapseAll();
+}
+
+void TDatabaseTree::CopyDatabaseName()
+{
+    copyText(m_main.CurrentDatabase());
+}
+
+void TDatabaseTree::CopyTableName()
+{
+    copyText(m_main.CurrentTable());
+}
+
+void TDatabaseTree::CopyColumn()
+{
+    copyText(m_main.CurrentColumn());
+}
+
+void TDatabaseTree::CopyTreeSelection()
+{
+    if (!m_main.CurrentTable().isEmpty())
+        copyText(m_main.CurrentTable());
+    else if (!m_main.CurrentDatabase().isEmpty())
+        copyText(m_main.CurrentDatabase());
+}
+
+void TDatabaseTree::connectionChanged(bool connected)
+{
+    Ui::TFMain &f = m_main.Form();
+    if (connected) {
+        m_main.setWindowTitle(QStringLiteral("Quarzel ") + m_main.MainServer().Host());
+        return;
+    }
+    m_main.setWindowTitle(QStringLiteral("Quarzel"));
+    f.DB_Tree->clear();
+    f.P_DBOpt->hide();
+    f.DB_Rows->hide();
+}
