@@ -176,22 +176,6 @@ qint64 TMySQLBlobStream::Write(const char *buffer, qint64 count)
     return count;
 }
 
-qint64 TMySQLBlobStream::Seek(qint64 offset, TSeekOrigin origin)
-{
-    switch (origin) {
-    case soBeginning:
-        m_position = offset;
-        break;
-    case soCurrent:
-        m_position += offset;
-        break;
-    case soEnd:
-        m_position = Size() + offset;
-        break;
-    }
-    return m_position;
-}
-
 qint64 TMySQLBlobStream::Size() const
 {
     return currentBytes().size();

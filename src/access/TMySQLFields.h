@@ -61,7 +61,7 @@ public:
 
     qint64 Read(char *buffer, qint64 count) override;
     qint64 Write(const char *buffer, qint64 count) override;
-    qint64 Seek(qint64 offset, TSeekOrigin origin) override;
+    // Seeking is the base's, which keeps the position at 0 or beyond.
     qint64 Size() const override;
     void Flush() override {}
 

@@ -276,6 +276,9 @@ TEST_F(EditingTest, BlobStreamWritesTextAsHexadecimal)
         writing->Write(QByteArray("C"));
         writing->Seek(1, TBlobStream::soBeginning);
         writing->Write(QByteArray("x"));
+        // A seek before the start stays at the start instead of writing outside the value.
+        EXPECT_EQ(writing->Seek(-10, TBlobStream::soCurrent), 0);
+        EXPECT_EQ(writing->Read(nullptr, 0), 0);
     }
     EXPECT_EQ(note->AsString(), "AxC");
     ds->Post();
