@@ -3,6 +3,10 @@
 #include "app/TFArbeite.h"
 #include "app/TFLan.h"
 #include "app/TFMain.h"
+#include "app/TFOptionen.h"
+#include "app/TFPasswort.h"
+#include "app/TFProfile.h"
+#include "app/TFSelectProf.h"
 #include "helpinfo/TFHelpContent.h"
 #include "helpinfo/TFHilfe.h"
 #include "helpinfo/TFInfo.h"
@@ -32,9 +36,9 @@ const std::vector<WindowSlot> &WindowCreationOrder()
         {"TFSearch", nullptr},
         {"TFLog", nullptr},
         {"TFNeuesObjekt", nullptr},
-        {"TFProfile", nullptr},
+        {"TFProfile", make<TFProfile>},
         {"TFObjektLoeschen", nullptr},
-        {"TFOptionen", nullptr},
+        {"TFOptionen", make<TFOptionen>},
         {"TFSpalte", nullptr},
         {"TFObjektLeeren", nullptr},
         {"TFDaten", nullptr},
@@ -50,8 +54,8 @@ const std::vector<WindowSlot> &WindowCreationOrder()
         {"TFProzesse", nullptr},
         {"TFBenutzer", nullptr},
         {"TFLan", make<TFLan>},
-        {"TFPasswort", nullptr},
-        {"TFSelectProf", nullptr},
+        {"TFPasswort", make<TFPasswort>},
+        {"TFSelectProf", make<TFSelectProf>},
     };
     return order;
 }
