@@ -31,7 +31,7 @@ public:
 class DesktopKeyring : public Keyring
 {
 public:
-    explicit DesktopKeyring(int timeoutMs = 20000) : m_timeoutMs(timeoutMs) {}
+    explicit DesktopKeyring(int timeoutMs = 30000) : m_timeoutMs(timeoutMs) {}
 
     Result Read(const QString &key, QString &password) override;
     Result Write(const QString &key, const QString &password) override;
