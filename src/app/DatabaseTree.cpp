@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QMenu>
+#include <QToolTip>
 #include <QTreeWidget>
 
 namespace {
@@ -34,6 +36,29 @@ void copyText(const QString &text)
 {
     QApplication::clipboard()->setText(text);
 }
+
+// The right-hand area's hint belongs to its own caption ("not connected"):
+// while a page control covers the area, its hint is not shown.
+class AreaHint : public QObject
+{
+public:
+    AreaHint(QWidget *area, QList<QWidget *> pages) : QObject(area), m_pages(std::move(pages)) {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        for (const QWidget *page : m_pages)
+            if (!page->isHidden()) {
+                QToolTip::hideText();
+                return true;
+            }
+        return false;
+    }
+
+private:
+    QList<QWidget *> m_pages;
+};
 
 } // namespace
 
@@ -102,6 +127,7 @@ TDatabaseTree::TDatabaseTree(TFMain &main) : m_main(main)
                          [panel, menu](const QPoint &at) { menu->exec(panel->mapToGlobal(at)); });
     }
 
+    f.P_TabStrukt->installEventFilter(new AreaHint(f.P_TabStrukt, {f.P_DBOpt, f.DB_Rows}));
     main.AddConnectionListener([this](bool connected) { connectionChanged(connected); });
 }
 

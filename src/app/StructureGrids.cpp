@@ -98,6 +98,12 @@ TMarkupDelegate::CellLook TMarkupDelegate::Look(const QModelIndex &index, bool s
 void TMarkupDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    // The server's listings report some text columns (a column's type and
+    // default, comments) as TEXT: show their text, not the memo marker.
+    if (index.data(DataSetModel::NullRole).toBool())
+        option->text.clear();
+    else
+        option->text = index.data(DataSetModel::RawTextRole).toString();
     const bool selectedOrFocused = option->state & (QStyle::State_Selected | QStyle::State_HasFocus);
     const CellLook look = Look(index, selectedOrFocused);
     if (look.background)

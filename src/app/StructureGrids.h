@@ -14,9 +14,10 @@ class QTableView;
 class TDataSource;
 class TFMain;
 
-// Draws the cells of a grid of the main window: rows coloured alternately
-// with the held markup colours (when USEMARKUP is on; never for a selected or
-// focused cell), and the fonts that mark key rows.
+// Draws the cells of a grid of the main window: the stored text of each
+// value, rows coloured alternately with the held markup colours (when
+// USEMARKUP is on; never for a selected or focused cell), and the fonts that
+// mark key rows.
 class TMarkupDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

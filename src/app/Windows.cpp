@@ -1,11 +1,13 @@
 #include "app/Windows.h"
 
 #include "app/TFArbeite.h"
+#include "app/TFFeldSuche.h"
 #include "app/TFLan.h"
 #include "app/TFMain.h"
 #include "app/TFOptionen.h"
 #include "app/TFPasswort.h"
 #include "app/TFProfile.h"
+#include "app/TFSearch.h"
 #include "app/TFSelectProf.h"
 #include "helpinfo/TFHelpContent.h"
 #include "helpinfo/TFHilfe.h"
@@ -33,7 +35,7 @@ const std::vector<WindowSlot> &WindowCreationOrder()
         {"TFMain", makeMain},
         {"TFAuswahl", nullptr},
         {"TFFilter", nullptr},
-        {"TFSearch", nullptr},
+        {"TFSearch", make<TFSearch>},
         {"TFLog", nullptr},
         {"TFNeuesObjekt", nullptr},
         {"TFProfile", make<TFProfile>},
@@ -48,7 +50,7 @@ const std::vector<WindowSlot> &WindowCreationOrder()
         {"TFNeueTabelle", nullptr},
         {"TFArbeite", make<TFArbeite>},
         {"TFHelpContent", make<TFHelpContent>},
-        {"TFFeldSuche", nullptr},
+        {"TFFeldSuche", make<TFFeldSuche>},
         {"TFDruckStrukt", nullptr},
         {"TFSecureDelete", nullptr},
         {"TFProzesse", nullptr},
