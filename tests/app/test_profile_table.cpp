@@ -169,3 +169,18 @@ TEST(ProfileMenu, APostAddsAnItemAndDeletedProfilesKeepTheirsUntilTheNextRebuild
     EXPECT_TRUE(t.prompts.asked().isEmpty());
     EXPECT_FALSE(t.Server().Connected());
 }
+
+TEST(ProfileMenu, AProfileWithoutANameShows9004)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=English\nSTDPROF=nobody\n");
+    t.WriteProfiles(kProfileSchema + "\r\n,localhost,root,,3306,,J,N\r\n");
+    TFMain &main = t.StartAndShow();
+    auto *item = main.findChild<QAction *>(QStringLiteral("P_1"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isVisible());
+    item->trigger();
+    EXPECT_EQ(t.prompts.messages(), QStringList{t.Text(9004)});
+    EXPECT_FALSE(t.Text(9004).isEmpty());
+    EXPECT_FALSE(t.Server().Connected());
+}
