@@ -89,13 +89,6 @@ void TCommandRegistry::SetEnabled(QObject *entry, bool rule)
         w->setEnabled(on);
 }
 
-void TCommandRegistry::DisableUnbuilt(const QList<QObject *> &entries)
-{
-    for (QObject *entry : entries)
-        if (!Has(entry))
-            SetEnabled(entry, false);
-}
-
 void TCommandRegistry::RunGuarded(const std::function<void()> &run)
 {
     try {

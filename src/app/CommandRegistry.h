@@ -44,8 +44,6 @@ public:
     bool Run(QObject *entry);
     // Enables entry exactly when rule holds and it runs a command.
     void SetEnabled(QObject *entry, bool rule);
-    // Disables every entry given that has no command (the state at start).
-    void DisableUnbuilt(const QList<QObject *> &entries);
 
     // Runs a command: EDatabaseError and EConvertError go to the error box,
     // EAbort ends silently.

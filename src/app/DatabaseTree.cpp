@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -60,6 +61,27 @@ private:
     QList<QWidget *> m_pages;
 };
 
+// A right click on the tree does not select the node under the mouse: the
+// popup menu works on the selected node. (The popup is opened by the context
+// menu event, which is not a mouse button event.)
+class NoRightClickSelect : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return static_cast<QMouseEvent *>(event)->button() == Qt::RightButton;
+        default:
+            return false;
+        }
+    }
+};
+
 } // namespace
 
 TDatabaseTree::TDatabaseTree(TFMain &main) : m_main(main)
@@ -71,6 +93,7 @@ TDatabaseTree::TDatabaseTree(TFMain &main) : m_main(main)
     tree->setPalette(palette);
     tree->setMouseTracking(true); // hot tracking
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->viewport()->installEventFilter(new NoRightClickSelect(tree));
 
     QObject::connect(tree, &QTreeWidget::itemClicked, &main,
                      [this] { TCommandRegistry::RunGuarded([this] { DB_TreeClick(); }); });

@@ -324,6 +324,9 @@ void TFMain::FormHide()
 {
     for (const auto &step : m_shutdownSteps)
         step();
+    for (TMySQLDataset *q : {&m_q1, &m_q2, &m_q3})
+        if (q->Active())
+            q->Close();
     if (m_mainServer.Connected())
         m_mainServer.Close();
 }

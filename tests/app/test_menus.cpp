@@ -205,6 +205,22 @@ TEST_F(MenusTest, EnablingWithATableSelected)
     Click(kDbA);                              // the panels say database ...
     Tree()->setCurrentItem(Node(kDbA, "t2")); // ... while a table is selected
 
+    // A right click on another node does not select it (a left one would).
+    Tree()->resize(300, 600);
+    Node(kDbA)->setExpanded(true);
+    const QRect t1 = Tree()->visualItemRect(Node(kDbA, "t1"));
+    ASSERT_FALSE(t1.isEmpty());
+    const auto press = [this, at = t1.center()](Qt::MouseButton button) {
+        QMouseEvent e(QEvent::MouseButtonPress, at, Tree()->viewport()->mapToGlobal(at), button, button,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(Tree()->viewport(), &e);
+    };
+    press(Qt::RightButton);
+    EXPECT_EQ(Selected(), kDbA + "/t2");
+    press(Qt::LeftButton);
+    EXPECT_EQ(Selected(), kDbA + "/t1");
+    Tree()->setCurrentItem(Node(kDbA, "t2"));
+
     Menus().DB_TreeContextPopup();
     EXPECT_EQ(main->CurrentTable(), "t2");
     EXPECT_EQ(MonitorLines().first(), "> DESC t2"); // the structure, without the indexes
