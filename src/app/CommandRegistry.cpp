@@ -7,6 +7,30 @@
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
+#include <algorithm>
+
+namespace {
+
+// Enables the submenus that hold an entry (not the menus of the menu bar,
+// which EnableMenu/DisableMenu govern).
+void enableSubmenusOf(QAction *entry)
+{
+    for (QObject *o : entry->associatedObjects()) {
+        auto *menu = qobject_cast<QMenu *>(o);
+        if (!menu)
+            continue;
+        QAction *menuAction = menu->menuAction();
+        const QList<QObject *> holders = menuAction->associatedObjects();
+        const bool submenu =
+            std::any_of(holders.begin(), holders.end(), [](QObject *h) { return qobject_cast<QMenu *>(h); });
+        if (submenu && !menuAction->isEnabled()) {
+            menuAction->setEnabled(true);
+            enableSubmenusOf(menuAction);
+        }
+    }
+}
+
+} // namespace
 
 TCommandRegistry::TCommandRegistry(QObject *parent) : QObject(parent) {}
 
@@ -21,9 +45,13 @@ void TCommandRegistry::Set(QAction *item, std::function<void()> run)
         connect(item, &QObject::destroyed, this, [this, item] { m_commands.remove(item); });
     }
     item->setEnabled(true);
+    enableSubmenusOf(item);
     for (auto it = m_aliases.cbegin(); it != m_aliases.cend(); ++it)
-        if (it.value() == item)
+        if (it.value() == item) {
             SetEnabled(it.key(), true);
+            if (auto *action = qobject_cast<QAction *>(it.key()))
+                enableSubmenusOf(action);
+        }
 }
 
 void TCommandRegistry::Alias(QObject *entry, QAction *item)

@@ -141,6 +141,14 @@ TEST_F(MenusTest, EntriesOfCommandsNotBuiltStayDisabledAndBuiltOnesWork)
         EXPECT_FALSE(Form().M_SysInfo->isEnabled());
     }
 
+    // A submenu is usable as soon as an entry in it has a command.
+    if (main->Commands().Has(Form().Verbinden1))
+        EXPECT_TRUE(Form().Verbinden1->menuAction()->isEnabled());
+    auto *isam = main->findChild<QAction *>("M_TypISAM");
+    ASSERT_NE(isam, nullptr);
+    main->SetCommand(isam, [] {});
+    EXPECT_TRUE(Form().M_Typ->menuAction()->isEnabled());
+
     // A command given later enables its entries; the button and link run it.
     int status = 0;
     main->SetCommand(Form().M_SysInfo, [&status] { ++status; });
