@@ -3,6 +3,7 @@
 #include "app/MainFeature.h"
 #include "app/ProfilePasswords.h"
 
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -69,9 +70,10 @@ private:
     std::unique_ptr<TAsciiDataset> m_table;
     std::unique_ptr<TDataSource> m_source;
     ProfilePasswords m_passwords;
-    TFProfile *m_profileWindow = nullptr;
-    TFSelectProf *m_selectWindow = nullptr;
-    TFPasswort *m_loginWindow = nullptr;
+    // The windows may go before this feature at the end of the run.
+    QPointer<TFProfile> m_profileWindow;
+    QPointer<TFSelectProf> m_selectWindow;
+    QPointer<TFPasswort> m_loginWindow;
     // Windows made here when the shell has none (owned).
     std::vector<std::unique_ptr<QWidget>> m_ownWindows;
     QString m_nameBeforePost;
