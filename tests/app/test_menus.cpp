@@ -142,8 +142,9 @@ TEST_F(MenusTest, EntriesOfCommandsNotBuiltStayDisabledAndBuiltOnesWork)
     }
 
     // A submenu is usable as soon as an entry in it has a command.
-    if (main->Commands().Has(Form().Verbinden1))
+    if (main->Commands().Has(Form().Verbinden1)) {
         EXPECT_TRUE(Form().Verbinden1->menuAction()->isEnabled());
+    }
     auto *isam = main->findChild<QAction *>("M_TypISAM");
     ASSERT_NE(isam, nullptr);
     main->SetCommand(isam, [] {});

@@ -39,10 +39,12 @@ TEST(Startup, FirstStartAsksForTheLanguageBeforeAnythingElse)
     t.prompts.answerModal(press("B_Englisch"));
     TFMain &main = t.StartAndShow();
 
-    ASSERT_FALSE(t.prompts.asked().isEmpty());
-    EXPECT_EQ(t.prompts.asked().first().kind, QStringLiteral("modal"));
-    EXPECT_EQ(t.prompts.asked().first().title, QStringLiteral("TFLan"));
-    EXPECT_EQ(t.prompts.asked().size(), 1);
+    // The language comes first; only then the profile window of the start-up
+    // connection (no standard profile on a first start).
+    ASSERT_EQ(t.prompts.asked().size(), 2);
+    EXPECT_EQ(t.prompts.asked()[0].kind, QStringLiteral("modal"));
+    EXPECT_EQ(t.prompts.asked()[0].title, QStringLiteral("TFLan"));
+    EXPECT_EQ(t.prompts.asked()[1].title, QStringLiteral("TFProfile"));
     EXPECT_TRUE(t.SettingsText().contains(QStringLiteral("LAN=English")));
 
     // The language just chosen is applied to every caption and hint.
@@ -53,7 +55,8 @@ TEST(Startup, FirstStartAsksForTheLanguageBeforeAnythingElse)
               QStringLiteral("Shows the table of contents of the help."));
     EXPECT_EQ(Child<QToolButton>(main, "TaskButton10")->toolTip(), QStringLiteral("Help"));
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Quarzel 4.1")); // the main window keeps its title
-    EXPECT_FALSE(main.Terminated());
+    // The profile window closed without OK ends the program.
+    EXPECT_TRUE(main.Terminated());
 }
 
 TEST(Startup, ClosingTheLanguageChoiceWritesNothingAndAppliesDeutsch)
@@ -62,7 +65,8 @@ TEST(Startup, ClosingTheLanguageChoiceWritesNothingAndAppliesDeutsch)
     t.prompts.answerModal([](QObject *) { return 0; }); // closed by the title bar
     TFMain &main = t.StartAndShow();
 
-    EXPECT_EQ(t.prompts.asked().size(), 1);
+    ASSERT_EQ(t.prompts.asked().size(), 2); // the language choice, then the profile window
+    EXPECT_EQ(t.prompts.asked()[0].title, QStringLiteral("TFLan"));
     EXPECT_FALSE(t.SettingsText().contains(QStringLiteral("LAN")));
     EXPECT_EQ(Child<TPanel>(main, "P_TabStrukt")->Caption(),
               QStringLiteral("Keine Verbindung zu einem Server!"));
@@ -72,7 +76,7 @@ TEST(Startup, ClosingTheLanguageChoiceWritesNothingAndAppliesDeutsch)
 TEST(Startup, AStoredLanguageIsAppliedWithoutAsking)
 {
     ShellTest t;
-    t.WriteSettings("[allgemein]\nlan=English\n");
+    t.WriteSettings("[allgemein]\nlan=English\nstdprof=nobody\n");
     TFMain &main = t.StartAndShow();
     EXPECT_TRUE(t.prompts.asked().isEmpty());
     EXPECT_EQ(Child<QAction>(main, "M_Beenden")->text(), QStringLiteral("Exit"));
@@ -119,6 +123,7 @@ TEST(Startup, MarkupSettingsAreHeldFromTheFile)
 TEST(Startup, FeatureStepsRunInTheirPlaceOfTheSequence)
 {
     ShellTest t;
+    t.WriteSettings("[ALLGEMEIN]\nSTDPROF=nobody\n"); // no profile window at the end
     TFMain &main = t.Start();
     QStringList ran;
     main.AddStartupStep(StartupStep::StartConnection, [&] { ran << QStringLiteral("connect"); });
@@ -184,10 +189,10 @@ TEST(Exit, TheExitCommandAsksWhenSecureEndSaysSo)
         bool asks, ends;
     };
     const Case cases[] = {
-        {"SECUREEND missing, No", "[ALLGEMEIN]\nLAN=English\n", Prompts::Button::No, true, false},
-        {"SECUREEND missing, Yes", "[ALLGEMEIN]\nLAN=English\n", Prompts::Button::Yes, true, true},
-        {"SECUREEND=1, No", "[ALLGEMEIN]\nLAN=English\nSECUREEND=1\n", Prompts::Button::No, true, false},
-        {"SECUREEND=0", "[ALLGEMEIN]\nLAN=English\nSECUREEND=0\n", Prompts::Button::No, false, true},
+        {"SECUREEND missing, No", "[ALLGEMEIN]\nLAN=English\nSTDPROF=-\n", Prompts::Button::No, true, false},
+        {"SECUREEND missing, Yes", "[ALLGEMEIN]\nLAN=English\nSTDPROF=-\n", Prompts::Button::Yes, true, true},
+        {"SECUREEND=1, No", "[ALLGEMEIN]\nLAN=English\nSTDPROF=-\nSECUREEND=1\n", Prompts::Button::No, true, false},
+        {"SECUREEND=0", "[ALLGEMEIN]\nLAN=English\nSTDPROF=-\nSECUREEND=0\n", Prompts::Button::No, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,7 +217,7 @@ TEST(Exit, TheExitCommandAsksWhenSecureEndSaysSo)
 TEST(Exit, ClosingTheMainWindowEndsWithoutAsking)
 {
     ShellTest t;
-    t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\nSECUREEND=1\n");
+    t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\nSTDPROF=-\nSECUREEND=1\n");
     TFMain &main = t.StartAndShow();
     main.close();
     EXPECT_TRUE(t.prompts.asked().isEmpty());
