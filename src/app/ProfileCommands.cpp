@@ -1,5 +1,6 @@
 #include "app/ProfileCommands.h"
 
+#include "app/CommandRegistry.h"
 #include "app/ProfileTable.h"
 #include "app/TFArbeite.h"
 #include "app/TFMain.h"
@@ -122,16 +123,8 @@ void TProfileCommands::wireCommands()
         auto *item = m_main.findChild<QAction *>(QStringLiteral("P_%1").arg(i));
         if (!item)
             continue;
-        QObject::connect(item, &QAction::triggered, &m_main, [this, item] {
-            try {
-                P_1Click(item);
-            } catch (const EAbort &) {
-            } catch (const EDatabaseError &e) {
-                prompts().showError(e.message());
-            } catch (const EConvertError &e) {
-                prompts().showError(e.message());
-            }
-        });
+        QObject::connect(item, &QAction::triggered, &m_main,
+                         [this, item] { TCommandRegistry::RunGuarded([this, item] { P_1Click(item); }); });
     }
 }
 
