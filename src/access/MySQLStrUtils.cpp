@@ -1,4 +1,5 @@
 #include "access/MySQLStrUtils.h"
+#include "dataset/TDataSet.h"
 
 #include <algorithm>
 #include <array>
@@ -613,55 +614,7 @@ double StrToFloatDot(const QString &text)
 
 QString FloatToStrDot(double value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0)
-        return QStringLiteral("0");
-
-    // d.dddddddddddddde±x: 15 significant digits, correctly rounded.
-    char buf[40];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-    const std::string_view sci(buf, std::size_t(r.ptr - buf));
-    const bool negative = sci[0] == '-';
-    const std::size_t ePos = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(negative ? 1 : 0, ePos - (negative ? 1 : 0)))
-        if (c != '.')
-            digits += c;
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    int exponent = 0;
-    std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
-
-    std::string out = negative ? "-" : "";
-    if (exponent >= -5 && exponent < 15) {
-        if (exponent < 0) {
-            out += "0.";
-            out.append(std::size_t(-exponent - 1), '0');
-            out += digits;
-        } else {
-            const std::size_t whole = std::size_t(exponent) + 1;
-            if (digits.size() <= whole) {
-                out += digits;
-                out.append(whole - digits.size(), '0');
-            } else {
-                out.append(digits, 0, whole);
-                out += '.';
-                out.append(digits, whole);
-            }
-        }
-    } else {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += '.';
-            out.append(digits, 1);
-        }
-        out += 'E';
-        out += std::to_string(exponent);
-    }
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+    return FormatFloatDot(value);
 }
 
 // ---------------------------------------------------------------- literals

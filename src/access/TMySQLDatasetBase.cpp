@@ -392,6 +392,17 @@ void TMySQLDatasetBase::freeRecords()
     m_multipleKeys.clear();
 }
 
+void TMySQLDatasetBase::sendStatement(QString sql)
+{
+    if (m_server->IntVer() < 32200 && sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    m_server->DiscardUnfinished(m_handle);
+    discardOwnResult();
+    const QByteArray q = sql.toUtf8();
+    if (api().realQuery(m_handle, q.constData(), q.size()) != 0)
+        m_server->RaiseServerError(m_handle);
+}
+
 void TMySQLDatasetBase::executeQuery()
 {
     QStringList statements = m_sql;
@@ -400,13 +411,7 @@ void TMySQLDatasetBase::executeQuery()
         QString sql = m_macrosEnabled ? ExpandSQL(statement, true) : statement;
         if (!fireExecSQL(sql))
             throw EAbort();
-        if (m_server->IntVer() < 32200 && sql.endsWith(QLatin1Char(';')))
-            sql.chop(1);
-        m_server->DiscardUnfinished(m_handle);
-        discardOwnResult();
-        const QByteArray q = sql.toUtf8();
-        if (api().realQuery(m_handle, q.constData(), q.size()) != 0)
-            m_server->RaiseServerError(m_handle);
+        sendStatement(sql);
         m_result = api().useResult(m_handle);
         if (m_result) {
             m_server->SetUnfinished(m_handle, this, [this] { discardOwnResult(); });

@@ -192,6 +192,10 @@ private:
     void finishResult();
     void readFieldValues();
     void discardOwnResult();
+    // Sends one statement on the handle: cuts a trailing ";" for servers
+    // before 3.22, drains whatever result the handle still carries, raises
+    // "%d - %s" on failure. The caller reads any result.
+    void sendStatement(QString sql);
     void freeRecords();
     void flushQueue();
     void templateChanged(bool isQuery);

@@ -62,13 +62,7 @@ TMySQLDatasetBase::SendResult TMySQLDatasetBase::send(QString sql, bool expand, 
     if (!fireExecSQL(sql))
         throw EAbort();
     m_lastSQL = sql;
-    if (m_server->IntVer() < 32200 && sql.endsWith(QLatin1Char(';')))
-        sql.chop(1);
-    m_server->DiscardUnfinished(m_handle);
-    discardOwnResult();
-    const QByteArray q = sql.toUtf8();
-    if (api().realQuery(m_handle, q.constData(), q.size()) != 0)
-        m_server->RaiseServerError(m_handle);
+    sendStatement(sql);
     const my_ulonglong affected = api().affectedRows(m_handle);
     m_affectedRows = QString::number(qint64(affected));
     m_insertId =

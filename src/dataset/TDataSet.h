@@ -427,6 +427,7 @@ private:
 
 // Formats a double in the shortest form with at most 15 significant digits,
 // "." as decimal separator, no trailing zeros: fixed notation when the
-// magnitude is at least 0.00001 (or 0) and at most 15 digits precede the
-// point, otherwise mantissa, "E" and exponent (1E20, 1.5E-7).
+// magnitude, rounded to 15 significant digits, is at least 0.00001 (or 0)
+// and at most 15 digits precede the point, otherwise mantissa, "E" and
+// exponent (1E20, 1.5E-7).
 QString FormatFloatDot(double value);

@@ -4,7 +4,9 @@
 #include "dataset/TDataSet.h"
 
 #include <QStringList>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace ValueConvert {
 
@@ -217,39 +219,50 @@ QString FormatFloatDot(double value)
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (value == 0)
         return QStringLiteral("0");
-    // 15 significant digits in scientific form: d.dddddddddddddde[+-]x
-    const QString sci = QString::number(std::fabs(value), 'e', 14);
-    const qsizetype ePos = sci.indexOf(u'e');
-    QString digits = sci.left(ePos);
-    digits.remove(u'.');
-    const int exp = sci.mid(ePos + 1).toInt();
-    while (digits.size() > 1 && digits.endsWith(u'0'))
-        digits.chop(1);
-    QString out = value < 0 ? QStringLiteral("-") : QString();
-    const double rounded = std::fabs(value);
-    if (rounded >= 0.00001 && exp < 15) {
-        if (exp >= 0) {
-            QString intPart = digits.left(exp + 1);
-            while (intPart.size() < exp + 1)
-                intPart += u'0';
-            const QString frac = digits.mid(exp + 1);
-            out += intPart;
-            if (!frac.isEmpty())
-                out += u'.' + frac;
+
+    // d.dddddddddddddde±x: 15 significant digits, correctly rounded.
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const std::string_view sci(buf, std::size_t(r.ptr - buf));
+    const bool negative = sci[0] == '-';
+    const std::size_t ePos = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(negative ? 1 : 0, ePos - (negative ? 1 : 0)))
+        if (c != '.')
+            digits += c;
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    int exponent = 0;
+    std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
+
+    std::string out = negative ? "-" : "";
+    if (exponent >= -5 && exponent < 15) {
+        if (exponent < 0) {
+            out += "0.";
+            out.append(std::size_t(-exponent - 1), '0');
+            out += digits;
         } else {
-            out += QStringLiteral("0.") + QString(-exp - 1, u'0') + digits;
+            const std::size_t whole = std::size_t(exponent) + 1;
+            if (digits.size() <= whole) {
+                out += digits;
+                out.append(whole - digits.size(), '0');
+            } else {
+                out.append(digits, 0, whole);
+                out += '.';
+                out.append(digits, whole);
+            }
         }
     } else {
-        out += digits.left(1);
-        if (digits.size() > 1)
-            out += u'.' + digits.mid(1);
-        out += u'E';
-        if (exp < 0)
-            out += u'-';
-        out += QString::number(std::abs(exp));
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        out += 'E';
+        out += std::to_string(exponent);
     }
-    return out;
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }

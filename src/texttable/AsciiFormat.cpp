@@ -1,5 +1,7 @@
 #include "texttable/AsciiFormat.h"
 
+#include "dataset/TDataSet.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -424,45 +426,7 @@ QString declaredSchema(const QList<DeclaredColumn> &columns)
 
 QString formatDouble(double value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0)
-        return QStringLiteral("0");
-    // 15 significant digits in scientific form: d.dddddddddddddde[+-]x
-    char buf[64];
-    const auto res =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
-    const std::string_view text(buf, res.ptr - buf);
-    const size_t e = text.find('e');
-    std::string digits;
-    for (size_t i = 0; i < e; ++i)
-        if (text[i] != '.')
-            digits += text[i];
-    const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-
-    std::string out = value < 0 ? "-" : "";
-    if (exponent >= -5 && exponent < 15) {
-        if (exponent >= 0) {
-            const size_t intDigits = size_t(exponent) + 1;
-            if (digits.size() <= intDigits) {
-                out += digits + std::string(intDigits - digits.size(), '0');
-            } else {
-                out += digits.substr(0, intDigits) + "." + digits.substr(intDigits);
-            }
-        } else {
-            out += "0." + std::string(size_t(-exponent - 1), '0') + digits;
-        }
-    } else {
-        out += digits.substr(0, 1);
-        if (digits.size() > 1)
-            out += "." + digits.substr(1);
-        out += "E" + std::to_string(exponent);
-    }
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+    return FormatFloatDot(value);
 }
 
 QString formatDate(QDate date)
