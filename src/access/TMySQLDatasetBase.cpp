@@ -3,7 +3,7 @@
 #include "access/MySQLStrUtils.h"
 #include "access/TMySQLFields.h"
 #include "access/TMySQLServer.h"
-#include "access/TMySQLWaitCursor.h"
+#include "core/WaitCursor.h"
 #include "dataset/TDataSource.h"
 
 namespace {
@@ -745,7 +745,7 @@ void TMySQLDatasetBase::InternalRefresh()
     flushQueue();
     if (!m_handle)
         return;
-    TMySQLWaitCursor wait;
+    WaitCursor wait;
     DisableControls();
     try {
         executeQuery();

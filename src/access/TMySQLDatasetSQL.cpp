@@ -5,7 +5,7 @@
 #include "access/MySQLStrUtils.h"
 #include "access/TMySQLDatasetBase.h"
 #include "access/TMySQLServer.h"
-#include "access/TMySQLWaitCursor.h"
+#include "core/WaitCursor.h"
 
 QString TMySQLDatasetBase::escape(const QString &value)
 {
@@ -56,7 +56,7 @@ TMySQLDatasetBase::SendResult TMySQLDatasetBase::send(QString sql, bool expand, 
         m_queue << sql;
         return SendResult::Queued;
     }
-    TMySQLWaitCursor wait;
+    WaitCursor wait;
     if (!Active())
         checkConnection();
     if (!fireExecSQL(sql))

@@ -1,32 +1,12 @@
 #include "core/IniFile.h"
 
+#include "core/TextDecoding.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
-
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString decode(QByteArray bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    text.resize(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const uchar b = uchar(bytes[i]);
-        text[i] = QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
-    }
-    return text;
-}
 
 QString readFile(const QString &path, bool *exists = nullptr)
 {
@@ -34,7 +14,7 @@ QString readFile(const QString &path, bool *exists = nullptr)
     const bool ok = f.open(QIODevice::ReadOnly);
     if (exists)
         *exists = ok;
-    return ok ? decode(f.readAll()) : QString();
+    return ok ? TextDecoding::utf8OrWindows1252(f.readAll()) : QString();
 }
 
 QStringList splitLines(const QString &text, bool *crlf = nullptr)

@@ -1,5 +1,7 @@
 #include "texttable/AsciiFile.h"
 
+#include "core/TextDecoding.h"
+
 #include "dataset/DatabaseError.h"
 #include "texttable/AsciiFormat.h"
 
@@ -18,24 +20,6 @@ std::function<void(const QString &)> &commitHook()
     return hook;
 }
 
-// Windows-1252 at 0x80..0x9F; the five unassigned bytes map to the C1 controls.
-constexpr char16_t cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString decodeWindows1252(const QByteArray &bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const uchar b = uchar(bytes[i]);
-        out[i] = (b >= 0x80 && b <= 0x9F) ? QChar(cp1252High[b - 0x80]) : QChar(b);
-    }
-    return text;
-}
-
 [[noreturn]] void writeFailed(const QString &path, const QString &why)
 {
     throw EDatabaseError(QStringLiteral("Cannot write %1: %2").arg(path, why));
@@ -45,11 +29,7 @@ QString decodeWindows1252(const QByteArray &bytes)
 
 QString decode(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return decodeWindows1252(bytes);
+    return TextDecoding::utf8OrWindows1252(bytes);
 }
 
 QStringList splitLines(QStringView text)

@@ -1,6 +1,7 @@
 #include "texttable/TAsciiDataset.h"
 
 #include "core/Prompts.h"
+#include "core/WaitCursor.h"
 #include "dataset/TDataSource.h"
 #include "texttable/AsciiFormat.h"
 #include "texttable/TAsciiStringField.h"
@@ -13,27 +14,6 @@
 #include <limits>
 
 namespace {
-
-// Shows the busy cursor while a table is loaded or saved (when there is a GUI).
-class BusyCursor
-{
-public:
-    BusyCursor() : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_active)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~BusyCursor()
-    {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-
-private:
-    bool m_active;
-};
 
 TFieldType fieldTypeOf(const TAsciiFieldInfo &column)
 {
@@ -288,7 +268,7 @@ void TAsciiDataset::Load()
     }
     path = AsciiFile::withDefaultExtension(path);
 
-    BusyCursor busy;
+    WaitCursor busy;
     QMutexLocker lock(&m_lock);
     m_path = path;
     m_columns.clear();
@@ -338,7 +318,7 @@ void TAsciiDataset::CreateDeclaredFile(const QString &path)
 
 void TAsciiDataset::Save()
 {
-    BusyCursor busy;
+    WaitCursor busy;
     QMutexLocker lock(&m_lock);
     if (m_path.isEmpty())
         return;

@@ -2,7 +2,7 @@
 
 // A shell on a temporary program directory with a small language file and
 // scripted prompts, for tests of the start-up, languages and exit.
-#include "PrintQt.h"
+#include "support/PrintQt.h"
 #include "app/Application.h"
 #include "app/TFMain.h"
 #include "core/AppContext.h"

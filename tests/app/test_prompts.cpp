@@ -1,5 +1,5 @@
 // The widget side of the prompt seam: the database login dialog and file filters.
-#include "PrintQt.h"
+#include "support/PrintQt.h"
 #include "app/TMySQLLoginDialog.h"
 #include "app/WidgetPrompts.h"
 

@@ -1,6 +1,6 @@
 // The settings file reader and writer: typed reads with their defaults, names
 // without regard to case, write-through and what a rewrite keeps.
-#include "PrintQt.h"
+#include "support/PrintQt.h"
 #include "core/Colors.h"
 #include "core/IniFile.h"
 

@@ -1,5 +1,5 @@
 // Where the program's files are, and the interface texts by id and by hint.
-#include "PrintQt.h"
+#include "support/PrintQt.h"
 #include "core/AppContext.h"
 #include "core/InterfaceTexts.h"
 #include "core/Paths.h"

@@ -1,6 +1,6 @@
 // The help viewer, the quick-help window, the information dialog and the
 // shipped help pages.
-#include "PrintQt.h"
+#include "support/PrintQt.h"
 #include "core/AppContext.h"
 #include "helpinfo/TFHelpContent.h"
 #include "helpinfo/TFHilfe.h"

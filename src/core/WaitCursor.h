@@ -4,23 +4,23 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-// Shows the SQL-wait mouse cursor while a statement runs (only when the
+// Shows the wait mouse cursor while a statement runs or a file loads (only when the
 // process has a GUI); restores it also when an error passes.
-class TMySQLWaitCursor
+class WaitCursor
 {
 public:
-    TMySQLWaitCursor() : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    WaitCursor() : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
     {
         if (m_active)
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
-    ~TMySQLWaitCursor()
+    ~WaitCursor()
     {
         if (m_active)
             QGuiApplication::restoreOverrideCursor();
     }
-    TMySQLWaitCursor(const TMySQLWaitCursor &) = delete;
-    TMySQLWaitCursor &operator=(const TMySQLWaitCursor &) = delete;
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
 
 private:
     bool m_active;
