@@ -1,6 +1,7 @@
-#include "app/Application.h"
+#include "app/Program.h"
+#include "shell/Application.h"
 
 int main(int argc, char **argv)
 {
-    return runQuarzel(argc, argv);
+    return runQuarzel(argc, argv, ProgramSubsystems());
 }

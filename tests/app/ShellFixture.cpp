@@ -1,4 +1,6 @@
-#include "ShellFixture.h"
+#include "app/ShellFixture.h"
+
+#include "app/Program.h"
 
 #include <QFile>
 
@@ -58,7 +60,7 @@ void ShellTest::WriteSettings(const QByteArray &content)
 
 TFMain &ShellTest::Start()
 {
-    m_shell = std::make_unique<QuarzelShell>(*m_ctx);
+    m_shell = std::make_unique<QuarzelShell>(*m_ctx, ProgramSubsystems());
     return m_shell->Main();
 }
 

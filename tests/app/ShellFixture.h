@@ -2,10 +2,10 @@
 
 // A shell on a temporary program directory with a small language file and
 // scripted prompts, for tests of the start-up, languages and exit.
-#include "support/PrintQt.h"
-#include "app/Application.h"
-#include "app/TFMain.h"
 #include "core/AppContext.h"
+#include "shell/Application.h"
+#include "shell/TFMain.h"
+#include "support/PrintQt.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 // Applying a language to windows and controls by their tags, and the hints
 // that reach the quick-help window.
-#include "ShellFixture.h"
+#include "app/ShellFixture.h"
 
-#include "app/LanguageTexts.h"
-#include "app/TPanel.h"
 #include "helpinfo/TFHelpContent.h"
 #include "helpinfo/TFInfo.h"
+#include "shell/LanguageTexts.h"
+#include "shell/TPanel.h"
 
 #include <gtest/gtest.h>
 

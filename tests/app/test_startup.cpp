@@ -1,12 +1,12 @@
 // Start-up sequence, language choice at first start, exit command, and the
 // main window's first layout.
-#include "ShellFixture.h"
+#include "app/ShellFixture.h"
 
-#include "app/TFArbeite.h"
-#include "app/TFLan.h"
-#include "app/TPanel.h"
-#include "app/Windows.h"
 #include "helpinfo/TFHelpContent.h"
+#include "shell/TFArbeite.h"
+#include "shell/TFLan.h"
+#include "shell/TPanel.h"
+#include "shell/WindowRegistry.h"
 #include "support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -144,10 +144,11 @@ TEST(Startup, WindowsAreCreatedOnceInTheFixedOrder)
     const std::vector<QWidget *> all = t.Shell().Windows().All();
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.front(), &main);
-    std::vector<QString> expected;
-    for (const WindowSlot &slot : WindowCreationOrder())
-        if (slot.create)
-            expected.push_back(QString::fromLatin1(slot.className));
+    // The windows built so far, in their places of the fixed creation order.
+    const std::vector<QString> expected = {
+        "TFMain",    "TFSearch",      "TFProfile",   "TFOptionen", "TFInfo",     "TFHilfe",
+        "TFArbeite", "TFHelpContent", "TFFeldSuche", "TFLan",      "TFPasswort", "TFSelectProf",
+    };
     ASSERT_EQ(all.size(), expected.size());
     for (size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(QString::fromLatin1(all[i]->metaObject()->className()), expected[i]);
@@ -191,8 +192,10 @@ TEST(Exit, TheExitCommandAsksWhenSecureEndSaysSo)
     const Case cases[] = {
         {"SECUREEND missing, No", "[ALLGEMEIN]\nLAN=English\nSTDPROF=-\n", Prompts::Button::No, true, false},
         {"SECUREEND missing, Yes", "[ALLGEMEIN]\nLAN=English\nSTDPROF=-\n", Prompts::Button::Yes, true, true},
-        {"SECUREEND=1, No", "[ALLGEMEIN]\nLAN=English\nSTDPROF=-\nSECUREEND=1\n", Prompts::Button::No, true, false},
-        {"SECUREEND=0", "[ALLGEMEIN]\nLAN=English\nSTDPROF=-\nSECUREEND=0\n", Prompts::Button::No, false, true},
+        {"SECUREEND=1, No", "[ALLGEMEIN]\nLAN=English\nSTDPROF=-\nSECUREEND=1\n", Prompts::Button::No, true,
+         false},
+        {"SECUREEND=0", "[ALLGEMEIN]\nLAN=English\nSTDPROF=-\nSECUREEND=0\n", Prompts::Button::No, false,
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

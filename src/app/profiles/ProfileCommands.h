@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/profiles/ProfilePasswords.h"
+#include "shell/MainFeature.h"
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QAction;
+class QWidget;
+class TAsciiDataset;
+class TDataSource;
+class MainFrame;
+class TFPasswort;
+class TFProfile;
+class TFSelectProf;
+struct ProfileRecord;
+
+// The server profiles and every way of connecting with one: the profile table
+// T_Profile (profile.dat, opened at start-up and open for the whole run) with
+// its data source D_Profile, the profile menu P_1..P_30, the profile window,
+// the profile choice, the login prompt, and the start-up connection.
+//
+// Every connection path takes the chosen profile's host, port, user, database,
+// compression and login-prompt setting. The password comes from the login
+// prompt when the profile asks for it, otherwise from the saved passwords
+// (ProfilePasswords); where none can be looked up the prompt asks, filled
+// with the profile's user name.
+class ProfileCommands : public MainFeature
+{
+public:
+    explicit ProfileCommands(MainFrame &main);
+    ~ProfileCommands() override;
+
+    TAsciiDataset &T_Profile() { return *m_table; }
+    TDataSource &D_Profile() { return *m_source; }
+    ProfilePasswords &Passwords() { return m_passwords; }
+
+    // Start-up step: upgrade an old file, open the table (a missing file is
+    // created), move clear passwords into the keyring, fill the profile menu.
+    void OpenProfileTable();
+    // The first 30 profiles into the items P_1..P_30 (visible, captioned by
+    // name). Items beyond the number of profiles keep their state.
+    void BaueProfList();
+
+    void P_1Click(QAction *item); // any of P_1..P_30
+    void VerbindeServer();        // connect with the current profile (profile menu)
+    void M_ProfileClick();        // profile window, then connect
+    void Serverwhlen1Click();     // profile choice, then connect
+    void StartConnection();       // start-up: standard profile or profile window
+
+    // The connection sequence with the current profile, as after the profile
+    // window. Returns whether it connected.
+    bool ConnectCurrent();
+
+private:
+    enum class Mode {
+        Command, // pages and buttons follow the outcome
+        StartUp  // the standard profile at start-up: pages and buttons stay
+    };
+    bool connectWith(const ProfileRecord &profile, Mode mode);
+    bool askLogin(const QString &userName, QString &user, QString &password);
+    void ensureWindows();
+    void migrateClearPasswords();
+    void wireTableEvents();
+    void wireCommands();
+
+    MainFrame &m_main;
+    std::unique_ptr<TAsciiDataset> m_table;
+    std::unique_ptr<TDataSource> m_source;
+    ProfilePasswords m_passwords;
+    // The windows may go before this feature at the end of the run.
+    QPointer<TFProfile> m_profileWindow;
+    QPointer<TFSelectProf> m_selectWindow;
+    QPointer<TFPasswort> m_loginWindow;
+    // Windows made here when the shell has none (owned).
+    std::vector<std::unique_ptr<QWidget>> m_ownWindows;
+    QString m_nameBeforePost;
+    QString m_nameBeforeDelete;
+};

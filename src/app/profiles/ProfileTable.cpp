@@ -1,0 +1,101 @@
+#include "app/profiles/ProfileTable.h"
+
+#include "dataset/TDataSet.h"
+#include "texttable/AsciiFile.h"
+#include "texttable/TAsciiDataset.h"
+#include "texttable/TAsciiStringField.h"
+
+#include <QFile>
+
+namespace ProfileTable {
+
+void DeclareFields(TAsciiDataset &table)
+{
+    table.AddField<TAsciiStringField>(Name, 100);
+    table.AddField<TAsciiStringField>(Server, 100);
+    table.AddField<TAsciiStringField>(User, 100);
+    table.AddField<TAsciiStringField>(Password, 100);
+    table.AddField<TIntegerField>(Port)->SetDefaultExpression(QStringLiteral("3306"));
+    table.AddField<TAsciiStringField>(Database, 150);
+    table.AddField<TAsciiStringField>(Compress, 1)->SetDefaultExpression(Yes);
+    table.AddField<TAsciiStringField>(LoginPrompt, 1)->SetDefaultExpression(No);
+    // The windows' grids list the profiles by name only.
+    for (int i = 0; i < table.FieldCount(); ++i)
+        table.Fields(i)->SetVisible(table.Fields(i)->FieldName() == Name);
+    table.FieldByName(Name)->SetDisplayLabel(QStringLiteral("Profil"));
+}
+
+namespace {
+
+// Splits at CR LF, CR or LF; a final line end starts no further line.
+QList<QByteArray> splitLines(const QByteArray &bytes)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines << bytes.mid(start, i - start);
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines << bytes.mid(start);
+    return lines;
+}
+
+} // namespace
+
+bool UpgradeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.readAll();
+    file.close();
+    // The schema line is plain ASCII; a byte-order mark in front of it would
+    // only shift the position the test looks at.
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (bom)
+        bytes.remove(0, 3);
+    QList<QByteArray> lines = splitLines(bytes);
+    if (lines.isEmpty())
+        return false;
+    if (lines.first().size() >= 170 && lines.first().at(169) == ',')
+        return false;
+
+    lines.first().append(UpgradeSchemaSuffix);
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        lines[i].append(UpgradeRecordSuffix);
+    QByteArray out;
+    for (const QByteArray &line : lines)
+        out += line + "\r\n";
+    AsciiFile::writeAtomic(path, out);
+    return true;
+}
+
+void PostPending(TDataSet &table)
+{
+    if (table.State() == dsEdit || table.State() == dsInsert)
+        table.Post();
+}
+
+} // namespace ProfileTable
+
+ProfileRecord ProfileRecord::FromCurrent(const TDataSet &table)
+{
+    using namespace ProfileTable;
+    ProfileRecord p;
+    p.name = table.FieldByName(Name)->AsString();
+    p.server = table.FieldByName(Server)->AsString();
+    p.user = table.FieldByName(User)->AsString();
+    p.clearPassword = table.FieldByName(Password)->AsString();
+    // The connection takes the port as a 16-bit unsigned value.
+    p.port = quint16(table.FieldByName(Port)->AsInteger());
+    p.database = table.FieldByName(Database)->AsString();
+    p.compress = table.FieldByName(Compress)->AsString() == Yes;
+    p.loginPrompt = table.FieldByName(LoginPrompt)->AsString() == Yes;
+    return p;
+}

@@ -1,0 +1,225 @@
+#include "app/profiles/TFProfile.h"
+
+#include "app/profiles/ProfileTable.h"
+#include "core/AppContext.h"
+#include "core/Prompts.h"
+#include "dataset/DataSetModel.h"
+#include "dataset/FieldBindings.h"
+#include "dataset/TDataSet.h"
+#include "dataset/TDataSource.h"
+#include "helpinfo/WindowPlacement.h"
+#include "shell/TMySQLLoginDialog.h"
+#include "ui_TFProfile.h"
+
+#include <QHeaderView>
+
+// Empties the password field whenever no edit is pending, so it never shows
+// anything that belongs to another profile or to a finished edit.
+class TFProfile::PasswordLink : public TDataLink
+{
+public:
+    explicit PasswordLink(QLineEdit *field) : m_field(field) {}
+
+protected:
+    void ActiveChanged() override { clearUnlessEditing(); }
+    void EditingChanged() override { clearUnlessEditing(); }
+    void RecordChanged(TField *field) override
+    {
+        if (!field)
+            clearUnlessEditing();
+    }
+
+private:
+    void clearUnlessEditing()
+    {
+        if (!Editing())
+            m_field->clear();
+    }
+    QLineEdit *m_field;
+};
+
+TFProfile::TFProfile(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFProfile>()), m_ctx(ctx)
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    SetStarEcho(ui->E_PW);
+    ui->DBGrid1->verticalHeader()->hide();
+    ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    m_passwordLink = std::make_unique<PasswordLink>(ui->E_PW);
+
+    connect(ui->B_Bearbeiten, &QPushButton::clicked, this, &TFProfile::B_BearbeitenClick);
+    connect(ui->B_Neu, &QPushButton::clicked, this, &TFProfile::B_NeuClick);
+    connect(ui->B_Loeschen, &QPushButton::clicked, this, &TFProfile::B_LoeschenClick);
+    connect(ui->B_OK, &QPushButton::clicked, this, &TFProfile::B_OKClick);
+    connect(ui->B_Abort, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TFProfile::BitBtn1Click);
+    connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { B_OKClick(); });
+    connect(ui->E_PW, &QLineEdit::textEdited, this, &TFProfile::passwordEdited);
+    FormShow();
+    CenterOnScreen(this);
+}
+
+TFProfile::~TFProfile()
+{
+    m_passwordLink.reset();
+}
+
+void TFProfile::SetDataSource(TDataSource *source)
+{
+    m_source = source;
+    if (!m_model) {
+        m_model = new DataSetModel(this);
+        m_model->SetReadOnly(true);
+        ui->DBGrid1->setModel(m_model);
+        m_model->AttachSelectionModel(ui->DBGrid1->selectionModel());
+    }
+    m_model->SetDataSource(source);
+    m_passwordLink->SetDataSource(source);
+
+    BindLabel(ui->L_Name, source, ProfileTable::Name);
+    BindLabel(ui->L_Server, source, ProfileTable::Server);
+    BindLabel(ui->L_User, source, ProfileTable::User);
+    BindLabel(ui->L_Port, source, ProfileTable::Port);
+    BindLabel(ui->L_DB, source, ProfileTable::Database);
+    BindLineEdit(ui->E_Profil, source, ProfileTable::Name);
+    BindLineEdit(ui->E_Server, source, ProfileTable::Server);
+    BindLineEdit(ui->E_User, source, ProfileTable::User);
+    BindLineEdit(ui->E_Port, source, ProfileTable::Port);
+    BindLineEdit(ui->E_DB, source, ProfileTable::Database);
+    BindCheckBox(ui->DB_kompress, source, ProfileTable::Compress, ProfileTable::Yes, ProfileTable::No);
+    BindCheckBox(ui->DB_loginpw, source, ProfileTable::LoginPrompt, ProfileTable::Yes, ProfileTable::No);
+}
+
+TDataSet *TFProfile::dataSet() const
+{
+    return m_source ? m_source->DataSet() : nullptr;
+}
+
+void TFProfile::FormShow()
+{
+    showEditPanel(false);
+}
+
+void TFProfile::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+    ui->DBGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+bool TFProfile::EditPanelShown() const
+{
+    return !ui->P_Edit->isHidden();
+}
+
+void TFProfile::showEditPanel(bool edit)
+{
+    ui->P_Edit->setVisible(edit);
+    ui->P_View->setVisible(!edit);
+    ui->B_Bearbeiten->setChecked(edit);
+}
+
+void TFProfile::B_BearbeitenClick()
+{
+    showEditPanel(!EditPanelShown());
+}
+
+void TFProfile::B_NeuClick()
+{
+    TDataSet *ds = dataSet();
+    if (!ds || !ds->Active())
+        return;
+    try {
+        ds->Append();
+    } catch (const EAbort &) {
+        return;
+    } catch (const EDatabaseError &e) {
+        prompts().showError(e.message());
+        return;
+    }
+    showEditPanel(true);
+    ui->E_Profil->setFocus(Qt::OtherFocusReason);
+}
+
+void TFProfile::B_LoeschenClick()
+{
+    TDataSet *ds = dataSet();
+    if (!ds || !ds->Active())
+        return;
+    if (ds->State() != dsInsert && ds->IsEmpty())
+        return;
+    if (!prompts().askYesNo(m_ctx.GetText(9110)))
+        return;
+    try {
+        ds->Delete();
+    } catch (const EAbort &) {
+    } catch (const EDatabaseError &e) {
+        prompts().showError(e.message());
+    }
+}
+
+void TFProfile::B_OKClick()
+{
+    TDataSet *ds = dataSet();
+    try {
+        if (ds)
+            ProfileTable::PostPending(*ds);
+    } catch (const EAbort &) {
+        return;
+    } catch (const EDatabaseError &e) {
+        prompts().showError(e.message());
+        return;
+    } catch (const EConvertError &e) {
+        prompts().showError(e.message());
+        return;
+    }
+    accept();
+}
+
+void TFProfile::BitBtn1Click()
+{
+    if (OnHelp)
+        OnHelp(QStringLiteral("profiles"));
+}
+
+void TFProfile::passwordEdited(const QString &text)
+{
+    TDataSet *ds = dataSet();
+    if (!ds || !ds->Active()) {
+        ui->E_PW->clear();
+        return;
+    }
+    try {
+        if (ds->State() == dsBrowse)
+            m_source->Edit();
+        if (ds->State() != dsEdit && ds->State() != dsInsert) {
+            ui->E_PW->clear();
+            return;
+        }
+        // Marks the record changed, so the post that stores the password
+        // happens, and removes a password left in clear in the file.
+        ds->FieldByName(ProfileTable::Password)->Clear();
+    } catch (const EDatabaseError &e) {
+        ui->E_PW->clear();
+        prompts().showError(e.message());
+        return;
+    }
+    m_passwordTyped = true;
+    m_typedPassword = text;
+}
+
+bool TFProfile::TakeTypedPassword(QString &password)
+{
+    if (!m_passwordTyped)
+        return false;
+    password = m_typedPassword;
+    DropTypedPassword();
+    return true;
+}
+
+void TFProfile::DropTypedPassword()
+{
+    m_passwordTyped = false;
+    m_typedPassword.clear();
+}

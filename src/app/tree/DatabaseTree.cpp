@@ -1,0 +1,434 @@
+#include "app/tree/DatabaseTree.h"
+
+#include "access/TMySQLDataset.h"
+#include "access/TMySQLServer.h"
+#include "core/AppContext.h"
+#include "core/Prompts.h"
+#include "core/Settings.h"
+#include "shell/CommandRegistry.h"
+#include "shell/MainFrame.h"
+#include "shell/MainPictures.h"
+#include "shell/MainPopups.h"
+#include "shell/TFArbeite.h"
+#include "shell/TPanel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QTreeWidget>
+
+namespace {
+
+// The main window's controls this feature works with.
+struct FrameControls
+{
+    explicit FrameControls(const MainFrame &frame)
+        : DB_Rows(frame.Control<QTabWidget>("DB_Rows")), DB_Tree(frame.Control<QTreeWidget>("DB_Tree")),
+          L_Datenbank(frame.Control<TPanel>("L_Datenbank")), L_Spalte(frame.Control<TPanel>("L_Spalte")),
+          L_Tabelle(frame.Control<TPanel>("L_Tabelle")),
+          M_Aktualisieren(frame.Control<QAction>("M_Aktualisieren")),
+          M_Ausklappen(frame.Control<QAction>("M_Ausklappen")),
+          M_Einklappen(frame.Control<QAction>("M_Einklappen")), M_Inhalt(frame.Control<QAction>("M_Inhalt")),
+          P_DBOpt(frame.Control<QTabWidget>("P_DBOpt")), P_TabStrukt(frame.Control<TPanel>("P_TabStrukt")),
+          TabSheet1(frame.Control<QWidget>("TabSheet1")), TabSheet3(frame.Control<QWidget>("TabSheet3"))
+    {}
+    QTabWidget *DB_Rows;
+    QTreeWidget *DB_Tree;
+    TPanel *L_Datenbank;
+    TPanel *L_Spalte;
+    TPanel *L_Tabelle;
+    QAction *M_Aktualisieren;
+    QAction *M_Ausklappen;
+    QAction *M_Einklappen;
+    QAction *M_Inhalt;
+    QTabWidget *P_DBOpt;
+    TPanel *P_TabStrukt;
+    QWidget *TabSheet1;
+    QWidget *TabSheet3;
+};
+
+constexpr int kDatabaseImage = 0;
+constexpr int kTableImage = 1;
+
+QTreeWidgetItem *addNode(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &caption,
+                         const QIcon &icon)
+{
+    auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    node->setText(0, caption);
+    node->setIcon(0, icon);
+    node->setData(0, Qt::UserRole, parent ? kTableImage : kDatabaseImage);
+    return node;
+}
+
+void copyText(const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+}
+
+// The right-hand area's hint belongs to its own caption ("not connected"):
+// while a page control covers the area, its hint is not shown.
+class AreaHint : public QObject
+{
+public:
+    AreaHint(QWidget *area, QList<QWidget *> pages) : QObject(area), m_pages(std::move(pages)) {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        for (const QWidget *page : m_pages)
+            if (!page->isHidden()) {
+                QToolTip::hideText();
+                return true;
+            }
+        return false;
+    }
+
+private:
+    QList<QWidget *> m_pages;
+};
+
+// A right click on the tree does not select the node under the mouse: the
+// popup menu works on the selected node. (The popup is opened by the context
+// menu event, which is not a mouse button event.)
+class NoRightClickSelect : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return static_cast<QMouseEvent *>(event)->button() == Qt::RightButton;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+DatabaseTree::DatabaseTree(MainFrame &main) : m_main(main)
+{
+    using Service = MainFrame::Service;
+    main.Provide(Service::BaueListe, [this] { BaueListe(); });
+    main.Provide(Service::ErmittleDB, [this] { ErmittleDB(); });
+    main.Provide(Service::MakeTitle, [this] { MakeTitle(); });
+    main.Provide(Service::MakeTableEdit, [this] { MakeTableEdit(); });
+    main.Provide(Service::RefreshStructure, [this] { LoadStructure(true); });
+    main.Provide(Service::LoadStructure, [this] { LoadStructure(false); });
+
+    const FrameControls f(main);
+    QTreeWidget *tree = f.DB_Tree;
+    QPalette palette = tree->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    tree->setPalette(palette);
+    tree->setMouseTracking(true); // hot tracking
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->viewport()->installEventFilter(new NoRightClickSelect(tree));
+
+    QObject::connect(tree, &QTreeWidget::itemClicked, &main.Window(),
+                     [this] { CommandRegistry::RunGuarded([this] { DB_TreeClick(); }); });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &main.Window(), [this] { DB_TreeDblClick(); });
+    QObject::connect(f.DB_Rows, &QTabWidget::currentChanged, &main.Window(), [this, f](int) {
+        if (f.DB_Rows->currentWidget() == f.TabSheet3)
+            CommandRegistry::RunGuarded([this] { TabSheet3Show(); });
+    });
+    QObject::connect(f.P_DBOpt, &QTabWidget::currentChanged, &main.Window(), [this, f](int) {
+        if (f.P_DBOpt->currentWidget() == f.TabSheet1)
+            CommandRegistry::RunGuarded([this] { TabSheet1Show(); });
+    });
+
+    // The current column follows the current structure row.
+    main.Q_1().AfterScroll = [this](TDataSet *q1) {
+        if (!q1->Active())
+            return;
+        const TField *name = q1->FindField(QStringLiteral("Field"));
+        const TField *type = q1->FindField(QStringLiteral("Type"));
+        m_main.Control<TPanel>("L_Spalte")
+            ->SetCaption((name ? name->AsString() : QString()) + QStringLiteral("   ") +
+                         (type ? type->AsString() : QString()));
+        MakeTitle();
+    };
+    // A failing edit, post or delete hides the working window; the error then
+    // takes its normal course.
+    const TDataSetErrorEvent hideWorking = [this](TDataSet *, const EDatabaseError &, TDataAction &) {
+        if (TFArbeite *working = m_main.Working())
+            working->hide();
+    };
+    for (TMySQLDataset *q : {&main.Q_1(), &main.Q_2()}) {
+        q->OnPostError = hideWorking;
+        q->OnDeleteError = hideWorking;
+    }
+    main.Q_2().OnEditError = hideWorking;
+
+    MainPopups &p = main.Popups();
+    main.SetCommand(f.M_Aktualisieren, [this] { M_AktualisierenClick(); });
+    main.SetCommand(f.M_Ausklappen, [this] { M_AusklappenClick(); });
+    main.SetCommand(f.M_Einklappen, [this] { M_EinklappenClick(); });
+    main.SetCommand(p.Copytoclipboard3, [this] { CopyDatabaseName(); });
+    main.SetCommand(p.Copytoclipboard4, [this] { CopyTableName(); });
+    main.SetCommand(p.Copytoclipboard5, [this] { CopyColumn(); });
+    main.SetCommand(p.N5831, [this] { CopyTreeSelection(); });
+    main.SetCommand(p.IndicesderTabelleanzeigen2, [f] {
+        f.DB_Rows->show();
+        f.DB_Rows->setCurrentWidget(f.TabSheet3);
+    });
+
+    const std::pair<TPanel *, QMenu *> panels[] = {
+        {f.L_Datenbank, p.M_CopyDataBase}, {f.L_Tabelle, p.M_CopyTable}, {f.L_Spalte, p.M_CopyField}};
+    for (const auto &[panel, menu] : panels) {
+        panel->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(panel, &QWidget::customContextMenuRequested, panel,
+                         [panel, menu](const QPoint &at) { menu->exec(panel->mapToGlobal(at)); });
+    }
+
+    f.P_TabStrukt->installEventFilter(new AreaHint(f.P_TabStrukt, {f.P_DBOpt, f.DB_Rows}));
+    main.AddConnectionListener([this](bool connected) { connectionChanged(connected); });
+}
+
+QTreeWidgetItem *DatabaseTree::SelectedNode() const
+{
+    const QList<QTreeWidgetItem *> selected = m_main.Control<QTreeWidget>("DB_Tree")->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+void DatabaseTree::BaueListe()
+{
+    QTreeWidget *tree = m_main.Control<QTreeWidget>("DB_Tree");
+    TMySQLServer &server = m_main.MainServer();
+    if (!server.Connected()) {
+        tree->clear();
+        return;
+    }
+
+    const int nodesBefore = tree->topLevelItemCount();
+    QStringList expanded; // captions of expanded database nodes
+    for (int i = 0; i < nodesBefore; ++i)
+        if (tree->topLevelItem(i)->isExpanded())
+            expanded << tree->topLevelItem(i)->text(0);
+    bool hadSelection = false, selectedDatabase = false;
+    QString selectedCaption, selectedParent;
+    if (QTreeWidgetItem *sel = SelectedNode()) {
+        hadSelection = true;
+        selectedCaption = sel->text(0);
+        selectedDatabase = sel->parent() == nullptr;
+        if (!selectedDatabase)
+            selectedParent = sel->parent()->text(0);
+    }
+
+    tree->clear();
+    const QIcon databaseIcon = MainPictures::Icon(m_main.Paths(), MainPictures::Database);
+    const QIcon tableIcon = MainPictures::Icon(m_main.Paths(), MainPictures::Table);
+    try {
+        QStringList databases;
+        if (!m_main.ProfileDatabase().isEmpty())
+            databases << m_main.ProfileDatabase();
+        else
+            server.GetDatabaseNames(databases);
+        for (const QString &database : databases) {
+            QTreeWidgetItem *node = addNode(tree, nullptr, database, databaseIcon);
+            QStringList tables;
+            server.GetTableNames(database, tables);
+            for (const QString &table : tables)
+                addNode(tree, node, table, tableIcon);
+        }
+    } catch (const EDatabaseError &e) {
+        prompts().showError(e.message());
+        return;
+    }
+
+    if (nodesBefore == 0 && tree->topLevelItemCount() > 0) {
+        tree->setCurrentItem(tree->topLevelItem(0));
+        CommandRegistry::RunGuarded([this] { DB_TreeClick(); });
+    }
+
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (expanded.contains(tree->topLevelItem(i)->text(0), Qt::CaseSensitive))
+            tree->topLevelItem(i)->setExpanded(true);
+
+    if (!hadSelection)
+        return;
+    QTreeWidgetItem *restore = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount() && !restore; ++i) {
+        QTreeWidgetItem *db = tree->topLevelItem(i);
+        if (selectedDatabase) {
+            if (db->text(0) == selectedCaption)
+                restore = db;
+            continue;
+        }
+        if (db->text(0) != selectedParent)
+            continue;
+        for (int j = 0; j < db->childCount() && !restore; ++j)
+            if (db->child(j)->text(0) == selectedCaption)
+                restore = db->child(j);
+    }
+    if (restore)
+        tree->setCurrentItem(restore);
+    else
+        tree->clearSelection();
+}
+
+void DatabaseTree::ErmittleDB()
+{
+    QTreeWidgetItem *node = SelectedNode();
+    if (!node)
+        return;
+    if (node->parent()) {
+        m_main.Control<TPanel>("L_Tabelle")->SetCaption(node->text(0));
+        m_main.Control<TPanel>("L_Datenbank")->SetCaption(node->parent()->text(0));
+    } else {
+        m_main.Control<TPanel>("L_Datenbank")->SetCaption(node->text(0));
+        if (m_main.Q_1().Active())
+            m_main.Q_1().Close();
+        m_main.Control<TPanel>("L_Tabelle")->SetCaption(QString());
+        m_main.Control<TPanel>("L_Spalte")->SetCaption(QString());
+    }
+    MakeTitle();
+}
+
+void DatabaseTree::MakeTitle()
+{
+    const QString sep = QStringLiteral(" - ");
+    m_main.Window().setWindowTitle(QStringLiteral("Quarzel") + sep + m_main.MainServer().Host() + sep +
+                                   m_main.CurrentDatabase() + sep + m_main.CurrentTable() + sep +
+                                   m_main.CurrentColumn());
+}
+
+void DatabaseTree::DB_TreeClick()
+{
+    const FrameControls f(m_main);
+    if (f.DB_Tree->topLevelItemCount() == 0)
+        return;
+    ErmittleDB();
+    const QString database = m_main.CurrentDatabase(), table = m_main.CurrentTable();
+    f.DB_Rows->setVisible(!table.isEmpty());
+    if (m_main.SettingsFile().ReadBool(Settings::General, Settings::ShowDbPanel, true))
+        f.P_DBOpt->setVisible(!database.isEmpty() && table.isEmpty());
+    if (f.P_DBOpt->currentWidget() == f.TabSheet1)
+        MakeTableEdit();
+    QTreeWidgetItem *node = SelectedNode();
+    if (node && node->parent())
+        LoadStructure(true);
+}
+
+void DatabaseTree::LoadStructure(bool indexes)
+{
+    TMySQLDataset &q1 = m_main.Q_1();
+    const QString table = m_main.MainServer().QuoteIdentifier(m_main.CurrentTable());
+    if (indexes && m_main.Q_Indizes().Active())
+        m_main.Q_Indizes().Close(); // never show the indexes of another table
+    if (q1.Active())
+        q1.Close();
+    q1.SetDatabaseName(m_main.CurrentDatabase());
+    q1.SetSQL(QStringLiteral("DESC ") + table);
+    q1.Open();
+    if (indexes)
+        openIndexes();
+}
+
+void DatabaseTree::openIndexes()
+{
+    TMySQLDataset &q = m_main.Q_Indizes();
+    if (q.Active())
+        q.Close();
+    q.SetDatabaseName(m_main.CurrentDatabase());
+    q.SetSQL(QStringLiteral("SHOW INDEX FROM ") + m_main.MainServer().QuoteIdentifier(m_main.CurrentTable()));
+    q.Open();
+}
+
+void DatabaseTree::DB_TreeDblClick()
+{
+    const FrameControls f(m_main);
+    if (f.DB_Tree->topLevelItemCount() == 0)
+        return;
+    m_main.Commands().Run(f.M_Inhalt); // the content command checks for a current table itself
+}
+
+void DatabaseTree::TabSheet1Show()
+{
+    if (!m_main.CurrentDatabase().isEmpty())
+        MakeTableEdit();
+}
+
+// Opens in the database that the last tree click set (the Q_Indizes database
+// is only ever set together with the current table).
+void DatabaseTree::TabSheet3Show()
+{
+    if (m_main.CurrentTable().isEmpty())
+        return;
+    TMySQLDataset &q = m_main.Q_Indizes();
+    if (q.Active())
+        q.Close();
+    q.SetSQL(QStringLiteral("SHOW INDEX FROM ") + m_main.MainServer().QuoteIdentifier(m_main.CurrentTable()));
+    q.Open();
+}
+
+void DatabaseTree::MakeTableEdit()
+{
+    WorkingWindowScope working(m_main.Working());
+    TMySQLDataset &q3 = m_main.Q_3();
+    q3.SetDatabaseName(m_main.CurrentDatabase());
+    if (q3.Active())
+        q3.Close();
+    q3.SetSQL(QStringLiteral("SHOW TABLE STATUS"));
+    q3.Open();
+}
+
+void DatabaseTree::M_AktualisierenClick()
+{
+    BaueListe();
+    ErmittleDB();
+}
+
+void DatabaseTree::M_AusklappenClick()
+{
+    m_main.Control<QTreeWidget>("DB_Tree")->expandAll();
+}
+
+void DatabaseTree::M_EinklappenClick()
+{
+    m_main.Control<QTreeWidget>("DB_Tree")->collapseAll();
+}
+
+void DatabaseTree::CopyDatabaseName()
+{
+    copyText(m_main.CurrentDatabase());
+}
+
+void DatabaseTree::CopyTableName()
+{
+    copyText(m_main.CurrentTable());
+}
+
+void DatabaseTree::CopyColumn()
+{
+    copyText(m_main.CurrentColumn());
+}
+
+void DatabaseTree::CopyTreeSelection()
+{
+    if (!m_main.CurrentTable().isEmpty())
+        copyText(m_main.CurrentTable());
+    else if (!m_main.CurrentDatabase().isEmpty())
+        copyText(m_main.CurrentDatabase());
+}
+
+void DatabaseTree::connectionChanged(bool connected)
+{
+    const FrameControls f(m_main);
+    if (connected) {
+        m_main.Window().setWindowTitle(QStringLiteral("Quarzel ") + m_main.MainServer().Host());
+        return;
+    }
+    m_main.Window().setWindowTitle(QStringLiteral("Quarzel"));
+    f.DB_Tree->clear();
+    f.P_DBOpt->hide();
+    f.DB_Rows->hide();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "shell/MainFeature.h"
+
+#include <QString>
+
+class QTreeWidgetItem;
+class MainFrame;
+
+// The database tree DB_Tree and what a click on it loads: the status panels
+// L_Datenbank, L_Tabelle and L_Spalte (the current objects of every command),
+// the window title, the two page controls with the table overview, the
+// structure and the indexes; the refresh, expand and collapse commands; the
+// copy commands of the status panels; the title and tree on connection changes.
+class DatabaseTree : public MainFeature
+{
+public:
+    explicit DatabaseTree(MainFrame &main);
+
+    // Rebuilds the tree from the server. Keeps which databases were expanded
+    // (by caption, with case) and the selected node, without handling the
+    // restored selection as a click; the first build after an empty tree
+    // selects the first node and handles it as a click. A listing error is
+    // reported and ends the rebuild with the nodes added so far.
+    void BaueListe();
+    void ErmittleDB();
+    void MakeTitle();
+    void MakeTableEdit();
+
+    // Handlers of the design.
+    void DB_TreeClick();
+    void DB_TreeDblClick();
+    void TabSheet1Show();
+    void TabSheet3Show();
+    void M_AktualisierenClick();
+    void M_AusklappenClick();
+    void M_EinklappenClick();
+
+    // Loads the structure of the current table into Q_1 ("DESC") and, with
+    // indexes, its indexes into Q_Indizes ("SHOW INDEX FROM").
+    void LoadStructure(bool indexes);
+    // The selected node, null when none.
+    QTreeWidgetItem *SelectedNode() const;
+
+    // Copy commands (plain text to the clipboard).
+    void CopyDatabaseName();
+    void CopyTableName();
+    void CopyColumn();
+    void CopyTreeSelection(); // table when there is one, else database, else nothing
+
+private:
+    void connectionChanged(bool connected);
+    void openIndexes();
+
+    MainFrame &m_main;
+};

@@ -1,0 +1,130 @@
+#include "shell/Application.h"
+
+#include "core/AppContext.h"
+#include "shell/TFMain.h"
+#include "shell/TFSplash.h"
+#include "shell/WidgetPrompts.h"
+
+#include "helpinfo/TFHelpContent.h"
+#include "helpinfo/TFHilfe.h"
+#include "helpinfo/TFInfo.h"
+#include "shell/HelpCommands.h"
+#include "shell/MenuCommands.h"
+#include "shell/TFArbeite.h"
+#include "shell/TFLan.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <stdexcept>
+
+namespace {
+
+template <class T> QWidget *make(AppContext &ctx, WindowRegistry &)
+{
+    return new T(ctx);
+}
+
+} // namespace
+
+QuarzelShell::QuarzelShell(AppContext &ctx, const Subsystems &subsystems,
+                           const std::function<void(int, int)> &progress)
+{
+    for (const Subsystem &s : subsystems)
+        if (s.registerWindows)
+            s.registerWindows(m_windows);
+    m_windows.CreateAll(ctx, progress);
+    m_main = m_windows.Find<TFMain>();
+    if (!m_main)
+        throw std::logic_error("no main window registered");
+    for (const Subsystem &s : subsystems)
+        if (s.install)
+            s.install(*m_main);
+}
+
+Subsystem ShellSubsystem()
+{
+    Subsystem s;
+    s.registerWindows = [](WindowRegistry &w) {
+        w.Register({1, "TFMain", [](AppContext &ctx, WindowRegistry &windows) -> QWidget * {
+                        return new TFMain(ctx, windows);
+                    }});
+        w.Register({14, "TFInfo", make<TFInfo>, 68});
+        w.Register({15, "TFHilfe", make<TFHilfe>, 69});
+        w.Register({17, "TFArbeite", make<TFArbeite>, 26});
+        w.Register({18, "TFHelpContent", make<TFHelpContent>, 0});
+        w.Register({24, "TFLan", make<TFLan>});
+    };
+    s.install = [](MainFrame &frame) {
+        auto &main = static_cast<TFMain &>(frame);
+        main.AddFeature(std::make_unique<HelpCommands>(main));
+        main.AddFeature(std::make_unique<MenuCommands>(main));
+    };
+    return s;
+}
+
+QuarzelShell::~QuarzelShell() = default;
+
+namespace {
+
+// Qt's own dialogs (file and colour choosers) follow the interface language.
+class QtDialogLanguage
+{
+public:
+    void Apply(const QString &language)
+    {
+        const bool german = language.compare(QLatin1String("English"), Qt::CaseInsensitive) != 0;
+        if (german == m_installed)
+            return;
+        if (german &&
+            m_translator.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            m_installed = QCoreApplication::installTranslator(&m_translator);
+        else if (!german && m_installed)
+            m_installed = !QCoreApplication::removeTranslator(&m_translator);
+    }
+
+private:
+    QTranslator m_translator;
+    bool m_installed = false;
+};
+
+} // namespace
+
+int runQuarzel(int argc, char **argv, const Subsystems &subsystems)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quarzel"));
+    // The main window ends the program, also while tool windows are shown.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    AppContext ctx(ProgramPaths::ForExecutable(QApplication::applicationDirPath()));
+    WidgetPrompts widgetPrompts([&ctx] { return ctx.texts.Language(); });
+    installPrompts(&widgetPrompts);
+    QtDialogLanguage qtLanguage;
+    qtLanguage.Apply(ctx.texts.Language());
+
+    auto splash = std::make_unique<TFSplash>(ctx.paths);
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    int result = 0;
+    {
+        QuarzelShell shell(ctx, subsystems,
+                           [&splash](int done, int total) { splash->Progress(done, total); });
+        splash.reset();
+
+        TFMain &main = shell.Main();
+        main.AddLanguageListener([&qtLanguage](const QString &language) { qtLanguage.Apply(language); });
+        // Shown from inside the event loop, so that a start-up sequence that
+        // ends the program (Terminate) ends the loop.
+        QMetaObject::invokeMethod(
+            &main, [&main] { main.show(); }, Qt::QueuedConnection);
+        result = app.exec();
+        if (main.isVisible())
+            main.hide(); // closes the record sets and the connection
+    }
+    installPrompts(nullptr);
+    return result;
+}

@@ -1,0 +1,186 @@
+// The profile table: the upgrade of files of the earlier layout, opening at
+// start-up and the profile menu.
+#include "app/profiles/test_profile_support.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(ProfileTable, TheEarlierSchemaLineIsTheFirstSixItemsAnd169Long)
+{
+    EXPECT_EQ(kOldProfileSchema.size(), 169);
+    EXPECT_EQ(kProfileSchema.at(169), ',');
+    EXPECT_EQ(kOldProfileSchema + ProfileTable::UpgradeSchemaSuffix,
+              QByteArray(kOldProfileSchema + ",prof_kompress:TYPE=STR:DEFAULT=J:SIZE=1,"
+                                             "prof_loginpw:TYPE=STR:DEFAULT=N:SIZE=1"));
+}
+
+TEST(ProfileTable, UpgradeAppendsTheTwoColumnsToSixColumnFilesOnly)
+{
+    const QByteArray newSchema = kOldProfileSchema + ProfileTable::UpgradeSchemaSuffix;
+    struct Case
+    {
+        const char *what;
+        QByteArray before;
+        bool upgraded;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"six columns, two profiles",
+         kOldProfileSchema + "\r\nlocal,localhost,root,,3306,\r\nweb,db.example,u,,3307,shop\r\n", true,
+         newSchema + "\r\nlocal,localhost,root,,3306,,J,N\r\nweb,db.example,u,,3307,shop,J,N\r\n"},
+        {"six columns, LF ends, no final end", kOldProfileSchema + "\na,h,u,,1,", true,
+         newSchema + "\r\na,h,u,,1,,J,N\r\n"},
+        {"six columns, no profiles", kOldProfileSchema + "\r\n", true, newSchema + "\r\n"},
+        {"eight columns", kProfileSchema + "\r\nlocal,localhost,root,,3306,,N,J\r\n", false,
+         kProfileSchema + "\r\nlocal,localhost,root,,3306,,N,J\r\n"},
+        {"empty file", "", false, ""},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("profile.dat"));
+        writeAll(path, c.before);
+        EXPECT_EQ(ProfileTable::UpgradeFile(path), c.upgraded);
+        EXPECT_EQ(readAll(path), c.after);
+    }
+    EXPECT_FALSE(ProfileTable::UpgradeFile(dir.filePath(QStringLiteral("missing.dat"))));
+}
+
+TEST(ProfileTable, StartUpUpgradesAnOldFileAndEveryProfileGetsJAndN)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\nSTDPROF=nobody\n");
+    t.WriteProfiles(kOldProfileSchema + "\r\nlocal,localhost,root,,3306,\r\nweb,db.example,u,,3307,shop\r\n");
+    t.StartAndShow();
+
+    TAsciiDataset &table = t.Profiles().T_Profile();
+    ASSERT_TRUE(table.Active());
+    ASSERT_EQ(table.RowCount(), 2);
+    for (qint64 row = 0; row < 2; ++row) {
+        EXPECT_EQ(table.FieldByName(ProfileTable::Compress)->AsStringAt(row), QStringLiteral("J"));
+        EXPECT_EQ(table.FieldByName(ProfileTable::LoginPrompt)->AsStringAt(row), QStringLiteral("N"));
+    }
+    EXPECT_EQ(table.FieldByName(ProfileTable::Database)->AsStringAt(1), QStringLiteral("shop"));
+    EXPECT_TRUE(t.ProfileFile().startsWith(kOldProfileSchema + ProfileTable::UpgradeSchemaSuffix + "\r\n"));
+    EXPECT_TRUE(t.prompts.asked().isEmpty());
+}
+
+TEST(ProfileTable, AnEightColumnFileIsLeftAsItIs)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\nSTDPROF=nobody\n");
+    const QByteArray file =
+        kProfileSchema + "\r\nlocal,localhost,root,,3306,,N,J\r\n\"my web\",db.example,u,,3307,shop,J,N\r\n";
+    t.WriteProfiles(file);
+    t.StartAndShow();
+    EXPECT_EQ(t.Profiles().T_Profile().RowCount(), 2);
+    EXPECT_EQ(t.ProfileFile(), file);
+}
+
+TEST(ProfileTable, AMissingFileIsCreatedWithTheSchemaLineAndMode0600)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\nSTDPROF=nobody\n");
+    t.StartAndShow();
+    EXPECT_EQ(t.ProfileFile(), kProfileSchema + "\r\n");
+    const QFileDevice::Permissions p = QFile::permissions(t.ProfilePath());
+    EXPECT_TRUE(p.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                      QFileDevice::WriteOther | QFileDevice::ExeOwner));
+}
+
+TEST(ProfileTable, AnExistingFileIsMadeWritableAndPrivate)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\nSTDPROF=nobody\n");
+    t.WriteProfiles(kProfileSchema + "\r\n");
+    QFile::setPermissions(t.ProfilePath(),
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    t.StartAndShow();
+    const QFileDevice::Permissions p = QFile::permissions(t.ProfilePath());
+    EXPECT_TRUE(p & QFileDevice::WriteOwner);
+    EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}
+
+TEST(ProfileMenu, ThirtyOneProfilesGiveThirtyItems)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\nSTDPROF=nobody\n");
+    QByteArray file = kProfileSchema + "\r\n";
+    for (int i = 1; i <= 31; ++i)
+        file += "p" + QByteArray::number(i) + ",host,user,,3306,,J,N\r\n";
+    file.replace("p7,", "\"a & b\",");
+    t.WriteProfiles(file);
+    TFMain &main = t.StartAndShow();
+
+    for (int i = 1; i <= 30; ++i) {
+        SCOPED_TRACE(i);
+        auto *item = main.findChild<QAction *>(QStringLiteral("P_%1").arg(i));
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isVisible());
+        if (i == 7) {
+            EXPECT_EQ(item->text(), QStringLiteral("a && b")); // shows a single "&"
+        } else {
+            EXPECT_EQ(item->text(), QStringLiteral("p%1").arg(i));
+        }
+    }
+    EXPECT_EQ(main.findChild<QAction *>(QStringLiteral("P_31")), nullptr);
+}
+
+TEST(ProfileMenu, APostAddsAnItemAndDeletedProfilesKeepTheirsUntilTheNextRebuild)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\nSTDPROF=nobody\n");
+    t.WriteProfiles(kProfileSchema + "\r\none,h,u,,3306,,J,N\r\n");
+    TFMain &main = t.StartAndShow();
+    auto *second = main.findChild<QAction *>(QStringLiteral("P_2"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->isVisible());
+
+    TAsciiDataset &table = t.Profiles().T_Profile();
+    table.Append();
+    table.FieldByName(ProfileTable::Name)->SetAsString(QStringLiteral("two"));
+    table.Post();
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(second->text(), QStringLiteral("two"));
+
+    table.Delete(); // "two" is current
+    EXPECT_TRUE(second->isVisible());
+    t.prompts.clear();
+    second->trigger(); // no such profile any more: nothing happens
+    EXPECT_TRUE(t.prompts.asked().isEmpty());
+    EXPECT_FALSE(t.Server().Connected());
+}
+
+TEST(ProfileMenu, AProfileWithoutANameShows9004)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=English\nSTDPROF=nobody\n");
+    t.WriteProfiles(kProfileSchema + "\r\n,localhost,root,,3306,,J,N\r\n");
+    TFMain &main = t.StartAndShow();
+    auto *item = main.findChild<QAction *>(QStringLiteral("P_1"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isVisible());
+    item->trigger();
+    EXPECT_EQ(t.prompts.messages(), QStringList{t.Text(9004)});
+    EXPECT_FALSE(t.Text(9004).isEmpty());
+    EXPECT_FALSE(t.Server().Connected());
+}

@@ -1,0 +1,233 @@
+// The profile window, the login prompt and the saved passwords of profiles.
+#include "app/profiles/test_profile_support.h"
+
+#include "app/profiles/ProfilePasswords.h"
+#include "app/profiles/TFPasswort.h"
+#include "app/profiles/TFProfile.h"
+#include "app/profiles/TFSelectProf.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    emit edit->textEdited(text);
+    emit edit->editingFinished();
+}
+
+// A shell without a connection at start, with two profiles, and its profile window.
+struct WindowTest
+{
+    WindowTest()
+    {
+        t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\nSTDPROF=nobody\n");
+        t.WriteProfiles(kProfileSchema + "\r\none,h1,u1,,3306,db1,J,N\r\ntwo,h2,u2,,3307,,N,J\r\n");
+        t.StartAndShow();
+        window = t.Shell().Windows().Find<TFProfile>();
+        table = &t.Profiles().T_Profile();
+    }
+    ProfileShell t;
+    TFProfile *window = nullptr;
+    TAsciiDataset *table = nullptr;
+};
+
+} // namespace
+
+TEST(ProfileWindow, ViewAndEditPanelsShowTheCurrentProfile)
+{
+    WindowTest w;
+    ASSERT_NE(w.window, nullptr);
+    w.window->FormShow();
+    EXPECT_FALSE(w.window->EditPanelShown());
+    EXPECT_EQ(Child<QLabel>(*w.window, "L_Name")->text(), QStringLiteral("one"));
+    EXPECT_EQ(Child<QLabel>(*w.window, "L_Port")->text(), QStringLiteral("3306"));
+    EXPECT_EQ(Child<QLabel>(*w.window, "L_DB")->text(), QStringLiteral("db1"));
+    EXPECT_EQ(Child<QLabel>(*w.window, "L_PW")->text(), QStringLiteral("<>"));
+
+    w.window->B_BearbeitenClick();
+    EXPECT_TRUE(w.window->EditPanelShown());
+    EXPECT_TRUE(Child<QPushButton>(*w.window, "B_Bearbeiten")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(*w.window, "DB_kompress")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(*w.window, "DB_loginpw")->isChecked());
+    w.table->GotoRow(1);
+    EXPECT_EQ(Child<QLineEdit>(*w.window, "E_Profil")->text(), QStringLiteral("two"));
+    EXPECT_FALSE(Child<QCheckBox>(*w.window, "DB_kompress")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(*w.window, "DB_loginpw")->isChecked());
+
+    // Ticking stores "J", clearing stores "N".
+    Child<QCheckBox>(*w.window, "DB_kompress")->click();
+    Child<QCheckBox>(*w.window, "DB_loginpw")->click();
+    w.window->B_OKClick();
+    EXPECT_EQ(w.window->result(), QDialog::Accepted);
+    EXPECT_TRUE(w.t.ProfileFile().contains("two,h2,u2,,3307,,J,N\r\n"));
+
+    w.window->B_BearbeitenClick();
+    EXPECT_FALSE(w.window->EditPanelShown());
+    w.window->B_BearbeitenClick();
+    w.window->FormShow(); // showing again starts with the view panel
+    EXPECT_FALSE(w.window->EditPanelShown());
+    EXPECT_FALSE(Child<QPushButton>(*w.window, "B_Bearbeiten")->isChecked());
+}
+
+TEST(ProfileWindow, NewProfileTakesTheDefaultsAndAPortThatIsNoNumberCannotBePosted)
+{
+    WindowTest w;
+    w.window->B_NeuClick();
+    EXPECT_TRUE(w.window->EditPanelShown());
+    EXPECT_EQ(w.table->State(), dsInsert);
+    EXPECT_EQ(Child<QLineEdit>(*w.window, "E_Port")->text(), QStringLiteral("3306"));
+    EXPECT_TRUE(Child<QCheckBox>(*w.window, "DB_kompress")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(*w.window, "DB_loginpw")->isChecked());
+    type(Child<QLineEdit>(*w.window, "E_Profil"), QStringLiteral("three"));
+    type(Child<QLineEdit>(*w.window, "E_Port"), QStringLiteral("80x"));
+    EXPECT_FALSE(w.t.prompts.messages().isEmpty()); // the conversion error
+    w.window->B_OKClick();
+    EXPECT_TRUE(w.t.ProfileFile().endsWith("three,,,,3306,,J,N\r\n"));
+    EXPECT_EQ(w.t.Shell().Main().findChild<QAction *>(QStringLiteral("P_3"))->text(),
+              QStringLiteral("three"));
+}
+
+TEST(ProfileWindow, DeleteAsks9110AndOnlyYesDeletes)
+{
+    WindowTest w;
+    w.t.prompts.answerMessage(Prompts::Button::No);
+    w.window->B_LoeschenClick();
+    EXPECT_EQ(w.t.prompts.messages(), QStringList{w.t.Text(9110)});
+    EXPECT_EQ(w.table->RowCount(), 2);
+
+    w.t.prompts.answerMessage(Prompts::Button::Yes);
+    w.window->B_LoeschenClick();
+    EXPECT_EQ(w.table->RowCount(), 1);
+    EXPECT_EQ(w.t.ProfileFile(), kProfileSchema + "\r\ntwo,h2,u2,,3307,,N,J\r\n");
+}
+
+TEST(ProfileWindow, ClosingWithoutOkDropsThePendingEditAndTheTypedPassword)
+{
+    WindowTest w;
+    w.t.prompts.answerModal([&](QObject *) {
+        w.window->B_BearbeitenClick();
+        type(Child<QLineEdit>(*w.window, "E_Server"), QStringLiteral("elsewhere"));
+        type(Child<QLineEdit>(*w.window, "E_PW"), QStringLiteral("typed-secret"));
+        return 0;
+    });
+    Child<QAction>(w.t.Shell().Main(), "M_Profile")->trigger();
+    EXPECT_EQ(w.table->State(), dsBrowse);
+    EXPECT_EQ(w.table->FieldByName(ProfileTable::Server)->AsString(), QStringLiteral("h1"));
+    EXPECT_TRUE(w.t.keyring.Entries().isEmpty());
+    EXPECT_TRUE(Child<QLineEdit>(*w.window, "E_PW")->text().isEmpty());
+    EXPECT_FALSE(w.t.ProfileFile().contains("elsewhere"));
+}
+
+TEST(ProfilePasswords, RenamingAndDeletingAProfileMoveAndForgetItsPassword)
+{
+    WindowTest w;
+    w.window->B_BearbeitenClick();
+    type(Child<QLineEdit>(*w.window, "E_PW"), QStringLiteral("pw-one"));
+    w.window->B_OKClick();
+    EXPECT_EQ(w.t.keyring.Entries(),
+              (QHash<QString, QString>{{QStringLiteral("one"), QStringLiteral("pw-one")}}));
+    EXPECT_FALSE(w.t.ProfileFile().contains("pw-one"));
+
+    type(Child<QLineEdit>(*w.window, "E_Profil"), QStringLiteral("uno"));
+    w.window->B_OKClick();
+    EXPECT_EQ(w.t.keyring.Entries(),
+              (QHash<QString, QString>{{QStringLiteral("uno"), QStringLiteral("pw-one")}}));
+
+    // Renamed and given a new password in one edit.
+    type(Child<QLineEdit>(*w.window, "E_Profil"), QStringLiteral("eins"));
+    type(Child<QLineEdit>(*w.window, "E_PW"), QStringLiteral("pw-eins"));
+    w.window->B_OKClick();
+    EXPECT_EQ(w.t.keyring.Entries(),
+              (QHash<QString, QString>{{QStringLiteral("eins"), QStringLiteral("pw-eins")}}));
+
+    w.t.prompts.answerMessage(Prompts::Button::Yes);
+    w.window->B_LoeschenClick();
+    EXPECT_TRUE(w.t.keyring.Entries().isEmpty());
+}
+
+TEST(ProfilePasswords, LookupOrder)
+{
+    MemoryKeyring store;
+    Keyring *previous = installKeyring(&store);
+    ProfileRecord p;
+    p.name = QString::fromLatin1(ProfilePasswords::SandboxProfile);
+    p.server = QStringLiteral("127.0.0.1");
+    qunsetenv(ProfilePasswords::SandboxPasswordVariable);
+    {
+        ProfilePasswords withoutSandbox;
+        EXPECT_EQ(withoutSandbox.Lookup(p), QString()); // keyring answers, nothing saved
+        store.SetAvailable(false);
+        EXPECT_EQ(withoutSandbox.Lookup(p), std::nullopt); // nobody knows: ask
+    }
+
+    qputenv(ProfilePasswords::SandboxPasswordVariable, "from-run-script");
+    ProfilePasswords passwords;
+    EXPECT_FALSE(qEnvironmentVariableIsSet(ProfilePasswords::SandboxPasswordVariable)); // not passed on
+    EXPECT_EQ(passwords.Lookup(p), QStringLiteral("from-run-script"));
+    ProfileRecord other = p;
+    other.name = QStringLiteral("sandbox"); // only the profile of exactly that name
+    EXPECT_EQ(passwords.Lookup(other), std::nullopt);
+    other = p;
+    other.server = QStringLiteral("db.example.org"); // and only towards this machine
+    EXPECT_EQ(passwords.Lookup(other), std::nullopt);
+
+    p.clearPassword = QStringLiteral("clear");
+    EXPECT_EQ(passwords.Lookup(p), QStringLiteral("clear"));
+    store.SetAvailable(true);
+    store.Write(p.name, QStringLiteral("kept"));
+    EXPECT_EQ(passwords.Lookup(p), QStringLiteral("kept"));
+    store.SetAvailable(false);
+    EXPECT_FALSE(passwords.Save(p.name, QStringLiteral("typed"))); // memory only
+    EXPECT_EQ(passwords.Lookup(p), QStringLiteral("typed"));
+    installKeyring(previous);
+}
+
+TEST(LoginPrompt, AbbrechenAbortsTheTitleBarConfirms)
+{
+    ProfileShell t;
+    TFPasswort prompt(t.Context());
+    prompt.Prepare(QStringLiteral("root"));
+    EXPECT_EQ(prompt.E_User()->text(), QStringLiteral("root"));
+    EXPECT_EQ(prompt.E_Passwort()->echoMode(), QLineEdit::Password);
+
+    prompt.show();
+    Child<QPushButton>(prompt, "B_Abort")->click();
+    EXPECT_EQ(prompt.result(), QDialog::Rejected);
+
+    prompt.E_Passwort()->setText(QStringLiteral("typed"));
+    prompt.show();
+    prompt.close();
+    EXPECT_EQ(prompt.result(), QDialog::Accepted);
+
+    prompt.Prepare();
+    EXPECT_TRUE(prompt.E_User()->text().isEmpty());
+    EXPECT_TRUE(prompt.E_Passwort()->text().isEmpty());
+}
+
+TEST(ProfileWindows, CaptionsFollowTheLanguage)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=English\nSTDPROF=nobody\n");
+    t.StartAndShow();
+    WindowRegistry &windows = t.Shell().Windows();
+    auto *profile = windows.Find<TFProfile>();
+    auto *select = windows.Find<TFSelectProf>();
+    auto *prompt = windows.Find<TFPasswort>();
+    ASSERT_TRUE(profile && select && prompt);
+    EXPECT_EQ(profile->windowTitle(), QStringLiteral("Profiles"));
+    EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Enter user name and password ..."));
+    EXPECT_EQ(select->windowTitle(), QStringLiteral("Profil wählen ...")); // keeps its caption
+    EXPECT_EQ(Child<QPushButton>(*profile, "B_OK")->text(), QStringLiteral("Connect"));
+    EXPECT_EQ(Child<QCheckBox>(*profile, "DB_kompress")->text(), QStringLiteral("Use compression"));
+    EXPECT_EQ(Child<QLabel>(*select, "Label1")->text(), QStringLiteral("Profile &name:"));
+    EXPECT_NE(Child<QLabel>(*select, "Label1")->buddy(), nullptr); // so "&" marks the mnemonic
+    EXPECT_FALSE(Child<QLineEdit>(*profile, "E_Server")->toolTip().isEmpty());
+}
