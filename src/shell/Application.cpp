@@ -8,6 +8,7 @@
 #include "helpinfo/TFHelpContent.h"
 #include "helpinfo/TFHilfe.h"
 #include "helpinfo/TFInfo.h"
+#include "shell/Guarded.h"
 #include "shell/HelpCommands.h"
 #include "shell/MenuCommands.h"
 #include "shell/TFArbeite.h"
@@ -93,7 +94,7 @@ private:
 
 int runQuarzel(int argc, char **argv, const Subsystems &subsystems)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarzel"));
     // The main window ends the program, also while tool windows are shown.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -123,7 +124,7 @@ int runQuarzel(int argc, char **argv, const Subsystems &subsystems)
             &main, [&main] { main.show(); }, Qt::QueuedConnection);
         result = app.exec();
         if (main.isVisible())
-            main.hide(); // closes the record sets and the connection
+            Guarded::Run([&main] { main.hide(); }); // closes the record sets and the connection
     }
     installPrompts(nullptr);
     return result;

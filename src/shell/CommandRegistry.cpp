@@ -1,7 +1,6 @@
 #include "shell/CommandRegistry.h"
 
-#include "core/Prompts.h"
-#include "dataset/DatabaseError.h"
+#include "shell/Guarded.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -102,7 +101,7 @@ bool CommandRegistry::Run(QObject *entry)
         return false;
     // A copy: the command may replace itself or the registry's contents.
     const std::function<void()> run = it.value();
-    RunGuarded(run);
+    Guarded::Run(run);
     return true;
 }
 
@@ -115,16 +114,4 @@ void CommandRegistry::SetEnabled(QObject *entry, bool rule)
         action->setEnabled(on);
     else if (auto *w = qobject_cast<QWidget *>(entry))
         w->setEnabled(on);
-}
-
-void CommandRegistry::RunGuarded(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const EAbort &) {
-    } catch (const EDatabaseError &e) {
-        prompts().showError(e.message());
-    } catch (const EConvertError &e) {
-        prompts().showError(e.message());
-    }
 }

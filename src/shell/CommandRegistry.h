@@ -18,8 +18,8 @@ class QMenu;
 // feature is not built) never runs anything: the enabling rules keep it
 // disabled (see SetEnabled), so no entry looks usable while doing nothing.
 //
-// Commands run guarded: a database or conversion error is shown in the error
-// box, a silent abort ends the command without a message.
+// Commands run through Guarded::Run: a database or conversion error is shown
+// in the error box, a silent abort ends the command without a message.
 class CommandRegistry : public QObject
 {
     Q_OBJECT
@@ -44,10 +44,6 @@ public:
     bool Run(QObject *entry);
     // Enables entry exactly when rule holds and it runs a command.
     void SetEnabled(QObject *entry, bool rule);
-
-    // Runs a command: EDatabaseError and EConvertError go to the error box,
-    // EAbort ends silently.
-    static void RunGuarded(const std::function<void()> &run);
 
 private:
     bool menuHas(const QMenu *menu) const;

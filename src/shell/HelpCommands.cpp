@@ -1,5 +1,7 @@
 #include "shell/HelpCommands.h"
 
+#include "shell/Guarded.h"
+
 #include "core/Prompts.h"
 #include "helpinfo/ProductInfo.h"
 #include "helpinfo/TFHelpContent.h"
@@ -19,14 +21,14 @@ HelpCommands::HelpCommands(TFMain &main) : m_main(main)
     form.TaskButton11->setIcon(style->standardIcon(QStyle::SP_DriveNetIcon));
     form.TaskButton12->setIcon(style->standardIcon(QStyle::SP_MessageBoxInformation));
 
-    QObject::connect(form.Inhalt1, &QAction::triggered, &main, [this] { Inhalt1Click(); });
-    QObject::connect(form.TaskButton10, &QToolButton::clicked, &main, [this] { Inhalt1Click(); });
+    QObject::connect(form.Inhalt1, &QAction::triggered, &main, guarded([this] { Inhalt1Click(); }));
+    QObject::connect(form.TaskButton10, &QToolButton::clicked, &main, guarded([this] { Inhalt1Click(); }));
     QObject::connect(form.Kurzhilfeeinblenden1, &QAction::triggered, &main,
-                     [this] { Kurzhilfeeinblenden1Click(); });
-    QObject::connect(form.WebInfos1, &QAction::triggered, &main, [this] { WebInfos1Click(); });
-    QObject::connect(form.TaskButton11, &QToolButton::clicked, &main, [this] { WebInfos1Click(); });
-    QObject::connect(form.Infos1, &QAction::triggered, &main, [this] { Infos1Click(); });
-    QObject::connect(form.TaskButton12, &QToolButton::clicked, &main, [this] { Infos1Click(); });
+                     guarded([this] { Kurzhilfeeinblenden1Click(); }));
+    QObject::connect(form.WebInfos1, &QAction::triggered, &main, guarded([this] { WebInfos1Click(); }));
+    QObject::connect(form.TaskButton11, &QToolButton::clicked, &main, guarded([this] { WebInfos1Click(); }));
+    QObject::connect(form.Infos1, &QAction::triggered, &main, guarded([this] { Infos1Click(); }));
+    QObject::connect(form.TaskButton12, &QToolButton::clicked, &main, guarded([this] { Infos1Click(); }));
 }
 
 void HelpCommands::Inhalt1Click()

@@ -1,5 +1,7 @@
 #include "shell/MenuCommands.h"
 
+#include "shell/Guarded.h"
+
 #include "core/IniFile.h"
 #include "core/Settings.h"
 #include "shell/CommandRegistry.h"
@@ -76,15 +78,16 @@ MenuCommands::MenuCommands(TFMain &main) : m_main(main)
         c.SetEnabled(a, true);
     setButtons(true);
 
-    QObject::connect(f.Ansicht1, &QMenu::aboutToShow, &main, [this] { Ansicht1Popup(); });
-    QObject::connect(f.Administration1, &QMenu::aboutToShow, &main, [this] { Administration1Popup(); });
-    QObject::connect(f.Datenbank1, &QMenu::aboutToShow, &main, [this] { Datenbank1Popup(); });
-    QObject::connect(f.Tabelle1, &QMenu::aboutToShow, &main, [this] { Tabelle1Popup(); });
-    QObject::connect(f.Spalte1, &QMenu::aboutToShow, &main, [this] { Spalte1Popup(); });
+    QObject::connect(f.Ansicht1, &QMenu::aboutToShow, &main, guarded([this] { Ansicht1Popup(); }));
+    QObject::connect(f.Administration1, &QMenu::aboutToShow, &main,
+                     guarded([this] { Administration1Popup(); }));
+    QObject::connect(f.Datenbank1, &QMenu::aboutToShow, &main, guarded([this] { Datenbank1Popup(); }));
+    QObject::connect(f.Tabelle1, &QMenu::aboutToShow, &main, guarded([this] { Tabelle1Popup(); }));
+    QObject::connect(f.Spalte1, &QMenu::aboutToShow, &main, guarded([this] { Spalte1Popup(); }));
 
     QObject::connect(f.DB_Tree, &QWidget::customContextMenuRequested, &main,
                      [this, &f, &p](const QPoint &at) {
-                         CommandRegistry::RunGuarded([this] { DB_TreeContextPopup(); });
+                         Guarded::Run([this] { DB_TreeContextPopup(); });
                          p.M_Tree->exec(f.DB_Tree->viewport()->mapToGlobal(at));
                      });
     QObject::connect(f.RowGrid, &QWidget::customContextMenuRequested, &main,

@@ -1,5 +1,7 @@
 #include "shell/TFLan.h"
 
+#include "shell/Guarded.h"
+
 #include "core/AppContext.h"
 #include "core/Settings.h"
 #include "helpinfo/WindowPlacement.h"
@@ -11,8 +13,8 @@ TFLan::TFLan(AppContext &ctx, QWidget *parent)
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(size());
-    connect(ui->B_Deutsch, &QPushButton::clicked, this, &TFLan::B_DeutschClick);
-    connect(ui->B_Englisch, &QPushButton::clicked, this, &TFLan::B_EnglischClick);
+    connect(ui->B_Deutsch, &QPushButton::clicked, this, guarded([this] { B_DeutschClick(); }));
+    connect(ui->B_Englisch, &QPushButton::clicked, this, guarded([this] { B_EnglischClick(); }));
     CenterOnScreen(this);
 }
 

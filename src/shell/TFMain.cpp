@@ -1,5 +1,7 @@
 #include "shell/TFMain.h"
 
+#include "shell/Guarded.h"
+
 #include "core/AppContext.h"
 #include "core/Prompts.h"
 #include "core/Settings.h"
@@ -59,7 +61,7 @@ TFMain::TFMain(AppContext &ctx, WindowRegistry &windows, QWidget *parent)
     QPalette monitorPalette = ui->M_Monitor->palette();
     monitorPalette.setColor(QPalette::Base, monitorPalette.color(QPalette::Button));
     ui->M_Monitor->setPalette(monitorPalette);
-    connect(ui->M_Beenden, &QAction::triggered, this, &TFMain::M_BeendenClick);
+    connect(ui->M_Beenden, &QAction::triggered, this, guarded([this] { M_BeendenClick(); }));
     CenterOnScreen(this);
 
     m_commands = new CommandRegistry(this);
@@ -218,6 +220,7 @@ void TFMain::FormCreate()
 void TFMain::ChangeLan(const QString &language)
 {
     const LanguageTexts texts(m_ctx.texts.LoadLanguageFile(), language);
+    Guarded::SetInternalErrorText(m_ctx.GetText(9150));
     for (const auto &listener : m_languageListeners)
         listener(language);
     texts.ApplyWindowCaptions(m_windows);

@@ -1,5 +1,7 @@
 #include "app/profiles/ProfileCommands.h"
 
+#include "shell/Guarded.h"
+
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
 #include "app/profiles/ProfileTable.h"
@@ -138,7 +140,7 @@ void ProfileCommands::wireCommands()
         if (!item)
             continue;
         QObject::connect(item, &QAction::triggered, &m_main.Window(),
-                         [this, item] { CommandRegistry::RunGuarded([this, item] { P_1Click(item); }); });
+                         [this, item] { Guarded::Run([this, item] { P_1Click(item); }); });
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/search/TFSearch.h"
 
+#include "shell/Guarded.h"
+
 #include "core/AppContext.h"
 #include "helpinfo/WindowPlacement.h"
 #include "ui_TFSearch.h"
@@ -19,7 +21,7 @@ TFSearch::TFSearch(AppContext &ctx, QWidget *parent)
         m_movie->setScaledSize(QSize(32, 32));
         ui->Animate1->setMovie(m_movie);
     }
-    connect(ui->B_Abort, &QPushButton::clicked, this, [this] { B_AbortClick(); });
+    connect(ui->B_Abort, &QPushButton::clicked, this, guarded([this] { B_AbortClick(); }));
     CenterOnScreen(this);
 }
 

@@ -1,5 +1,7 @@
 #include "app/tree/DatabaseTree.h"
 
+#include "shell/Guarded.h"
+
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
 #include "core/AppContext.h"
@@ -134,15 +136,16 @@ DatabaseTree::DatabaseTree(MainFrame &main) : m_main(main)
     tree->viewport()->installEventFilter(new NoRightClickSelect(tree));
 
     QObject::connect(tree, &QTreeWidget::itemClicked, &main.Window(),
-                     [this] { CommandRegistry::RunGuarded([this] { DB_TreeClick(); }); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &main.Window(), [this] { DB_TreeDblClick(); });
+                     [this] { Guarded::Run([this] { DB_TreeClick(); }); });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &main.Window(),
+                     guarded([this] { DB_TreeDblClick(); }));
     QObject::connect(f.DB_Rows, &QTabWidget::currentChanged, &main.Window(), [this, f](int) {
         if (f.DB_Rows->currentWidget() == f.TabSheet3)
-            CommandRegistry::RunGuarded([this] { TabSheet3Show(); });
+            Guarded::Run([this] { TabSheet3Show(); });
     });
     QObject::connect(f.P_DBOpt, &QTabWidget::currentChanged, &main.Window(), [this, f](int) {
         if (f.P_DBOpt->currentWidget() == f.TabSheet1)
-            CommandRegistry::RunGuarded([this] { TabSheet1Show(); });
+            Guarded::Run([this] { TabSheet1Show(); });
     });
 
     // The current column follows the current structure row.
@@ -234,8 +237,18 @@ void DatabaseTree::BaueListe()
             server.GetDatabaseNames(databases);
         for (const QString &database : databases) {
             QTreeWidgetItem *node = addNode(tree, nullptr, database, databaseIcon);
+            // A database whose tables cannot be listed (no rights, a damaged
+            // table) shows with the server's reason; the rest are listed.
             QStringList tables;
-            server.GetTableNames(database, tables);
+            try {
+                server.GetTableNames(database, tables);
+            } catch (const EDatabaseError &e) {
+                if (!server.Connected())
+                    throw;
+                node->setToolTip(0, e.message());
+                node->setForeground(0, tree->palette().brush(QPalette::Disabled, QPalette::Text));
+                continue;
+            }
             for (const QString &table : tables)
                 addNode(tree, node, table, tableIcon);
         }
@@ -246,7 +259,7 @@ void DatabaseTree::BaueListe()
 
     if (nodesBefore == 0 && tree->topLevelItemCount() > 0) {
         tree->setCurrentItem(tree->topLevelItem(0));
-        CommandRegistry::RunGuarded([this] { DB_TreeClick(); });
+        Guarded::Run([this] { DB_TreeClick(); });
     }
 
     for (int i = 0; i < tree->topLevelItemCount(); ++i)

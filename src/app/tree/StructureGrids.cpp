@@ -1,5 +1,7 @@
 #include "app/tree/StructureGrids.h"
 
+#include "shell/Guarded.h"
+
 #include "access/TMySQLDataset.h"
 #include "dataset/DataSetModel.h"
 #include "dataset/TDataSource.h"
@@ -163,13 +165,13 @@ StructureGrids::StructureGrids(MainFrame &main) : m_main(main)
         s.view->horizontalHeader()->setSectionsMovable(false);
         const std::vector<Column> *columns = s.columns;
         QObject::connect(g.model.get(), &QAbstractItemModel::modelReset, s.view,
-                         [view = s.view, columns] { applyColumns(view, *columns); });
+                         guarded([view = s.view, columns] { applyColumns(view, *columns); }));
         applyColumns(s.view, *columns);
     }
 
     // A double click on a structure row edits the column.
     QObject::connect(f.RowGrid, &QAbstractItemView::doubleClicked, &main.Window(),
-                     [&main, f] { main.Commands().Run(f.M_SpalteAendern); });
+                     guarded([&main, f] { main.Commands().Run(f.M_SpalteAendern); }));
 }
 
 StructureGrids::~StructureGrids()

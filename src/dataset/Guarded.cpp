@@ -1,0 +1,45 @@
+#include "dataset/Guarded.h"
+
+#include "core/Prompts.h"
+#include "dataset/DatabaseError.h"
+
+#include <exception>
+
+namespace Guarded {
+
+namespace {
+QString &internalErrorText()
+{
+    static QString text = QStringLiteral("Internal error in the program: %s");
+    return text;
+}
+} // namespace
+
+void SetInternalErrorText(const QString &text)
+{
+    if (text.contains(QLatin1String("%s")))
+        internalErrorText() = text;
+}
+
+bool Run(const std::function<void()> &work) noexcept
+{
+    try {
+        try {
+            work();
+            return true;
+        } catch (const EAbort &) {
+        } catch (const EDatabaseError &e) {
+            prompts().showError(e.message());
+        } catch (const EConvertError &e) {
+            prompts().showError(e.message());
+        } catch (const std::exception &e) {
+            prompts().showError(
+                QString(internalErrorText()).replace(QLatin1String("%s"), QString::fromLocal8Bit(e.what())));
+        }
+    } catch (...) {
+        // Showing the error failed too; there is nobody left to tell.
+    }
+    return false;
+}
+
+} // namespace Guarded
