@@ -15,6 +15,9 @@
 #include "shell/TFLan.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QTextStream>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <stdexcept>
@@ -90,18 +93,54 @@ private:
     bool m_installed = false;
 };
 
+// --self-test: builds every window with the texts of the language file, as a
+// start does, and tells whether the shipped data was found. For package and
+// install checks; shows nothing and asks nothing.
+int selfTest(AppContext &ctx, const Subsystems &subsystems)
+{
+    QStringList missing;
+    const QString language = ctx.texts.Language();
+    if (ctx.texts.GetText(9001).isEmpty())
+        missing << QStringLiteral("the texts of %1 in %2").arg(language, ctx.texts.LanguageFile());
+    for (const char *file : {"ani.gif", "pictures/quarzel.png"})
+        if (!QFileInfo::exists(ctx.paths.ProgramFile(QString::fromLatin1(file))))
+            missing << ctx.paths.ProgramFile(QString::fromLatin1(file));
+    if (!QFileInfo(ctx.paths.ProgramFile(QStringLiteral("help/") + language)).isDir())
+        missing << ctx.paths.ProgramFile(QStringLiteral("help/") + language);
+    QuarzelShell shell(ctx, subsystems, [](int, int) {});
+    shell.Main().ChangeLan(language);
+    if (shell.Main().windowTitle().isEmpty())
+        missing << QStringLiteral("the caption of the main window");
+    QTextStream out(missing.isEmpty() ? stdout : stderr);
+    if (!missing.isEmpty()) {
+        out << "quarzel: shipped data not found: " << missing.join(QStringLiteral(", ")) << Qt::endl;
+        return 1;
+    }
+    out << "quarzel: shipped data in " << ctx.paths.ProgramFile(QString()) << ", settings in "
+        << ctx.settings.FileName() << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int runQuarzel(int argc, char **argv, const Subsystems &subsystems)
 {
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarzel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quarzel.Quarzel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quarzel.Quarzel")));
     // The main window ends the program, also while tool windows are shown.
     QApplication::setQuitOnLastWindowClosed(false);
 
     AppContext ctx(ProgramPaths::ForExecutable(QApplication::applicationDirPath()));
     WidgetPrompts widgetPrompts([&ctx] { return ctx.texts.Language(); });
     installPrompts(&widgetPrompts);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--self-test"))) {
+        int result = 1;
+        Guarded::Run([&] { result = selfTest(ctx, subsystems); });
+        installPrompts(nullptr);
+        return result;
+    }
     QtDialogLanguage qtLanguage;
     qtLanguage.Apply(ctx.texts.Language());
 
