@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <atomic>
 
 namespace {
 
@@ -208,8 +209,23 @@ bool IniFile::DeleteKey(const QString &section, const QString &key)
 // Edits the file line by line, so comments, order and unknown lines survive:
 // the first entry of the key in the first section of the name is replaced (or
 // removed); a new key goes after the section's last entry, a new section at the end.
+namespace {
+std::atomic<quint64> g_writes{0};
+}
+
+quint64 IniFile::WriteCount()
+{
+    return g_writes.load();
+}
+
 bool IniFile::rewrite(const QString &section, const QString &key, const QString *value)
 {
+    // Counted before and after: a reader that saw the old file sees a new count.
+    struct Count
+    {
+        Count() { ++g_writes; }
+        ~Count() { ++g_writes; }
+    } count;
     bool crlf = false;
     QStringList lines = splitLines(readFile(m_fileName), &crlf);
 

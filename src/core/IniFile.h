@@ -65,6 +65,11 @@ public:
     bool WriteColor(const QString &section, const QString &key, TColor value);
     bool DeleteKey(const QString &section, const QString &key);
 
+    // Counts the writes of every IniFile of this process, so that a reader that
+    // keeps what it read can tell a write of ours that the file's stamp misses
+    // (a rewrite of the same size within one file-system clock tick).
+    static quint64 WriteCount();
+
     // The integer rule of ReadInteger, for other readers of INI texts.
     static bool ParseInteger(const QString &text, int &value);
 

@@ -2,15 +2,37 @@
 
 #include "core/Settings.h"
 
+QString InterfaceTexts::languageLocked() const
+{
+    const quint64 writes = IniFile::WriteCount();
+    const FileStamp stamp = FileStamp::Of(m_settings.FileName());
+    if (!m_languageRead || !(stamp == m_settingsStamp) || writes != m_settingsWrites) {
+        const QString language = m_settings.ReadString(Settings::General, Settings::Language, QString());
+        m_language = language.isEmpty() ? QString(Settings::DefaultLanguage) : language;
+        m_settingsStamp = stamp;
+        m_settingsWrites = writes;
+        m_languageRead = true;
+    }
+    return m_language;
+}
+
 QString InterfaceTexts::Language() const
 {
-    const QString language = m_settings.ReadString(Settings::General, Settings::Language, QString());
-    return language.isEmpty() ? QString(Settings::DefaultLanguage) : language;
+    QMutexLocker lock(&m_mutex);
+    return languageLocked();
 }
 
 QString InterfaceTexts::GetText(int id) const
 {
-    return IniDocument::Load(m_languageFile).ReadString(Language(), QString::number(id), QString());
+    QMutexLocker lock(&m_mutex);
+    const QString language = languageLocked();
+    const FileStamp stamp = FileStamp::Of(m_languageFile);
+    if (!m_fileRead || !(stamp == m_fileStamp)) {
+        m_file = IniDocument::Load(m_languageFile);
+        m_fileStamp = stamp;
+        m_fileRead = true;
+    }
+    return m_file.ReadString(language, QString::number(id), QString());
 }
 
 QString GetShortHint(const QString &hint)

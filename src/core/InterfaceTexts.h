@@ -1,14 +1,18 @@
 #pragma once
 
+#include "core/FileStamp.h"
 #include "core/IniFile.h"
 
+#include <QMutex>
 #include <QString>
 
 // The interface texts of the language file: one section per language, keys
 // by text id ("9001") and by control tag ("502cap", "163hint").
-// GetText reads the current language (LAN of section ALLGEMEIN, default
-// "Deutsch") from the settings at every call, so messages follow a changed
-// setting at once. A missing file, section or key gives an empty text.
+// GetText follows the current language (LAN of section ALLGEMEIN, default
+// "Deutsch") and the language file at every call, so messages follow a changed
+// setting or file at once; both files are parsed again only when they changed
+// on disk (the monitor asks for texts per statement). A missing file, section
+// or key gives an empty text. Safe to call from any thread.
 class InterfaceTexts
 {
 public:
@@ -26,6 +30,16 @@ public:
 private:
     const IniFile &m_settings;
     QString m_languageFile;
+
+    mutable QMutex m_mutex;
+    mutable FileStamp m_settingsStamp;
+    mutable quint64 m_settingsWrites = 0;
+    mutable QString m_language;
+    mutable bool m_languageRead = false;
+    mutable FileStamp m_fileStamp;
+    mutable IniDocument m_file;
+    mutable bool m_fileRead = false;
+    QString languageLocked() const;
 };
 
 // A hint holds a short part and a long part separated by "|": the tooltip shows

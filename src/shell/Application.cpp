@@ -17,8 +17,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QTextStream>
 #include <QLibraryInfo>
+#include <QTextStream>
 #include <QTranslator>
 #include <stdexcept>
 

@@ -132,19 +132,16 @@ TEST_F(MenusTest, EveryEntryOfTheDesignExistsWithItsTagInOrder)
 TEST_F(MenusTest, EntriesOfCommandsNotBuiltStayDisabledAndBuiltOnesWork)
 {
     Connect();
-    // Built: refresh and its button; not built (yet): server status and its button and link.
+    // Built: refresh and its button. The server status button and link run
+    // the status item's command (a command not built keeps all three
+    // disabled: tests/shell/test_command_registry.cpp).
     EXPECT_TRUE(Form().TaskButton3->isEnabled());
-    if (!main->Commands().Has(Form().M_SysInfo)) {
-        EXPECT_FALSE(Form().TaskButton6->isEnabled());
-        EXPECT_FALSE(Form().Label2->isEnabled());
-        Menus().Administration1Popup();
-        EXPECT_FALSE(Form().M_SysInfo->isEnabled());
-    }
+    EXPECT_EQ(main->Commands().Primary(Form().TaskButton6), Form().M_SysInfo);
+    EXPECT_EQ(main->Commands().Primary(Form().Label2), Form().M_SysInfo);
 
     // A submenu is usable as soon as an entry in it has a command.
-    if (main->Commands().Has(Form().Verbinden1)) {
-        EXPECT_TRUE(Form().Verbinden1->menuAction()->isEnabled());
-    }
+    ASSERT_TRUE(main->Commands().Has(Form().Verbinden1));
+    EXPECT_TRUE(Form().Verbinden1->menuAction()->isEnabled());
     auto *isam = main->findChild<QAction *>("M_TypISAM");
     ASSERT_NE(isam, nullptr);
     main->SetCommand(isam, [] {});

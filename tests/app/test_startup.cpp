@@ -203,7 +203,8 @@ TEST(Exit, TheExitCommandAsksWhenSecureEndSaysSo)
         t.WriteSettings(c.settings);
         TFMain &main = t.StartAndShow();
         t.prompts.clear();
-        t.prompts.answerMessage(c.answer);
+        if (c.asks)
+            t.prompts.answerMessage(c.answer);
         Child<QAction>(main, "M_Beenden")->trigger();
         if (c.asks) {
             ASSERT_EQ(t.prompts.asked().size(), 1);

@@ -1,8 +1,8 @@
 // Where the program's files are, and the interface texts by id and by hint.
-#include "support/PrintQt.h"
 #include "core/AppContext.h"
 #include "core/InterfaceTexts.h"
 #include "core/Paths.h"
+#include "support/PrintQt.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +62,20 @@ TEST(InterfaceTexts, GetTextFollowsTheLanguageSettingAtEveryCall)
 
     other.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("LAN"), QStringLiteral("Klingonisch"));
     EXPECT_EQ(ctx.GetText(9001), QString()); // a language without a section has no texts
+
+    // Texts are kept between calls, but never past a change of either file:
+    // a language file rewritten in place, a settings file that is removed, and
+    // a language file replaced by one of the same size at once.
+    writeFile(dir.filePath(QStringLiteral("lan.ini")), "[Deutsch]\n9001=Programm verlassen\n"
+                                                       "[English]\n9001=Leave the program\n");
+    EXPECT_EQ(ctx.GetText(9001), QString());
+    QFile::remove(dir.filePath(QStringLiteral("quarzel.ini")));
+    EXPECT_EQ(ctx.GetText(9001), QStringLiteral("Programm verlassen"));
+    writeFile(dir.filePath(QStringLiteral("new.ini")), "[Deutsch]\n9001=Programm schliesst\n"
+                                                       "[English]\n9001=Leave the program\n");
+    QFile::remove(dir.filePath(QStringLiteral("lan.ini")));
+    QFile::rename(dir.filePath(QStringLiteral("new.ini")), dir.filePath(QStringLiteral("lan.ini")));
+    EXPECT_EQ(ctx.GetText(9001), QStringLiteral("Programm schliesst"));
 }
 
 TEST(InterfaceTexts, HintsSplitIntoShortAndLongPart)

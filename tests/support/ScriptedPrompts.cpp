@@ -1,6 +1,7 @@
 #include "ScriptedPrompts.h"
 
 #include <QObject>
+#include <gtest/gtest.h>
 
 ScriptedPrompts::ScriptedPrompts()
 {
@@ -10,6 +11,17 @@ ScriptedPrompts::ScriptedPrompts()
 ScriptedPrompts::~ScriptedPrompts()
 {
     installPrompts(m_previous);
+    // An answer nobody asked for means the test did not go where it meant to.
+    const auto unused = [](const char *kind, std::size_t n) {
+        if (n != 0)
+            ADD_FAILURE() << n << " scripted " << kind << " answer(s) left unused";
+    };
+    unused("message", m_buttons.size());
+    unused("input", m_inputs.size());
+    unused("file", m_files.size());
+    unused("colour", m_colors.size());
+    unused("modal form", m_modals.size());
+    unused("login", m_logins.size());
 }
 
 QStringList ScriptedPrompts::messages() const

@@ -3,13 +3,14 @@
 #include "core/Prompts.h"
 
 #include <QStringList>
-#include <functional>
 #include <deque>
+#include <functional>
 
 // Prompts for tests: answers from a queue and records every question asked.
 // Installs itself on construction and restores the previous prompts when
 // destroyed. An unscripted question takes the default answer (first button,
-// cancel) and is still recorded, so a test can assert what was asked.
+// cancel) and is still recorded, so a test can assert what was asked. A
+// scripted answer left unused when it is destroyed fails the test.
 class ScriptedPrompts : public Prompts
 {
 public:
