@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
 
@@ -97,12 +99,12 @@ TEST(HelpViewer, EveryActivationShowsTheRequestedPageAgain)
     activate(&help);
     EXPECT_EQ(shown(help), QStringLiteral("Deutsch einstellungen"));
 
-    help.B_HomeClick();
+    QTest::mouseClick(help.findChild<QPushButton *>(QStringLiteral("B_Home")), Qt::LeftButton);
     EXPECT_EQ(shown(help), QStringLiteral("Deutsch inhalt"));
     EXPECT_EQ(help.RequestedPage(), QStringLiteral("einstellungen"));
 
     help.show();
-    help.B_SchliessenClick();
+    QTest::mouseClick(help.findChild<QPushButton *>(QStringLiteral("B_Schliessen")), Qt::LeftButton);
     EXPECT_FALSE(help.isVisible());
     EXPECT_EQ(help.RequestedPage(), QStringLiteral("einstellungen"));
 }

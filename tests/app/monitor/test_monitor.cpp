@@ -152,7 +152,7 @@ TEST_F(MainWindowTest, TheViewSwitchesAreStoredInViewAndMarkedWhenTheMenuOpens)
     Menus().Ansicht1Popup();
     EXPECT_TRUE(Form().M_Summary->isChecked());
     EXPECT_FALSE(Form().M_Query->isChecked());
-    Monitor().M_QueryClick();
+    Form().M_Query->trigger();
     EXPECT_TRUE(settings.ReadBool("VIEW", "QUERY", false));
     EXPECT_FALSE(Form().P_Query->isHidden());
 }
