@@ -256,12 +256,13 @@ void TMySQLDatasetBase::InternalInitRecord()
 }
 
 // Whether a column name is one of the key columns: the primary key columns
-// and the names of FieldName.
+// (kept as names, so one with "," in it stays whole) and the names of
+// FieldName.
 bool TMySQLDatasetBase::isKeyName(const QString &name) const
 {
     static const QRegularExpression separators(QStringLiteral("[,;]"));
-    const QStringList keys =
-        (m_primaryKeys + QLatin1Char(',') + m_fieldName).split(separators, Qt::SkipEmptyParts);
+    QStringList keys = PrimaryKeyNames();
+    keys += m_fieldName.split(separators, Qt::SkipEmptyParts);
     for (const QString &k : keys)
         if (k.trimmed().compare(name, Qt::CaseInsensitive) == 0)
             return true;
