@@ -7,8 +7,8 @@ namespace {
 std::array<QString, AccessTexts::Count> &texts()
 {
     static std::array<QString, AccessTexts::Count> t{
-        QStringLiteral("The statement is %s bytes long; the server accepts at most %s bytes "
-                       "(max_allowed_packet). It was not sent."),
+        QStringLiteral("The statement is %s bytes long and was not sent: with max_allowed_packet = %s "
+                       "the server accepts statements of at most %s bytes."),
         QStringLiteral("Row not found on the server: it was changed or deleted since it was read."),
     };
     return t;

@@ -9,7 +9,8 @@
 namespace AccessTexts {
 
 enum Id {
-    // The statement's length and the server's limit, both in bytes.
+    // The statement's length, the server's max_allowed_packet and the
+    // longest statement it allows, all in bytes.
     StatementTooLarge,
     // A generated UPDATE or DELETE that found no row.
     RowNotFound,

@@ -4,8 +4,6 @@
 #include "access/Identifiers.h"
 #include "core/Prompts.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <cctype>
 
@@ -411,13 +409,13 @@ void TMySQLServer::readMaxAllowedPacket()
 
 void TMySQLServer::CheckStatementSize(qsizetype statementBytes) const
 {
-    // The packet holds one command byte before the statement.
-    if (m_maxAllowedPacket == 0 || quint64(statementBytes) + 1 <= m_maxAllowedPacket)
+    // The packet holds one command byte before the statement, and the server
+    // takes only a packet shorter than the limit.
+    if (m_maxAllowedPacket < 2 || quint64(statementBytes) <= m_maxAllowedPacket - 2)
         return;
-    const QLocale c = QLocale::c();
-    throw EDatabaseError(
-        AccessTexts::Format(AccessTexts::StatementTooLarge, {c.toString(qint64(statementBytes)),
-                                                             c.toString(qint64(m_maxAllowedPacket - 1))}));
+    throw EDatabaseError(AccessTexts::Format(
+        AccessTexts::StatementTooLarge, {QString::number(statementBytes), QString::number(m_maxAllowedPacket),
+                                         QString::number(m_maxAllowedPacket - 2)}));
 }
 
 void TMySQLServer::CreateDatabase(const QString &name)
