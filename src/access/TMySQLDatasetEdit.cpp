@@ -261,9 +261,9 @@ void TMySQLDatasetBase::InternalInitRecord()
 bool TMySQLDatasetBase::isKeyName(const QString &name) const
 {
     static const QRegularExpression separators(QStringLiteral("[,;]"));
-    QStringList keys = PrimaryKeyNames();
-    keys += m_fieldName.split(separators, Qt::SkipEmptyParts);
-    for (const QString &k : keys)
+    if (PrimaryKeyNames().contains(name, Qt::CaseInsensitive))
+        return true;
+    for (const QString &k : m_fieldName.split(separators, Qt::SkipEmptyParts))
         if (k.trimmed().compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;

@@ -434,7 +434,9 @@ void TMySQLServer::DropDatabase(const QString &name)
     const QByteArray sql = (QStringLiteral("DROP DATABASE ") + QuoteIdentifier(name)).toUtf8();
     const int failed = m_api->realQuery(h, sql.constData(), sql.size());
     // Every handle on which it was current now has none.
-    std::erase_if(m_currentDatabases, [&name](const CurrentDatabase &c) { return c.name == name; });
+    std::erase_if(m_currentDatabases, [&name](const CurrentDatabase &c) {
+        return c.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
     if (failed != 0)
         RaiseServerError(h);
 }

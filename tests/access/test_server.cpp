@@ -181,6 +181,8 @@ TEST(TMySQLServer, OldServersThroughTheSeam)
     api.serverVersion = "3.23.5";
     s.Open();
     EXPECT_EQ(s.QuoteIdentifier("with blank"), "with blank");
+    EXPECT_EQ(s.QuoteIdentifier("order"), "order");
+    EXPECT_EQ(s.QuoteIdentifier("123"), "123");
 }
 
 TEST(TMySQLServer, QuoteIdentifier)
