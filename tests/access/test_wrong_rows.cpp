@@ -243,6 +243,26 @@ TEST_F(WrongRowsTest, KeyColumnNamesWithSeparators)
     EXPECT_EQ(allRows(server, "SELECT * FROM k ORDER BY 1, 2"), (QStringList{"1|1|p", "1|2|edited"}));
 }
 
+// In a join both tables have a primary key named id: an edit of the table
+// that TableName names is matched by that table's key alone.
+TEST_F(WrongRowsTest, AJoinUpdatesOneTableByItsOwnKey)
+{
+    exec({"CREATE TABLE a (id int primary key, v varchar(10))",
+          "CREATE TABLE b (id int primary key, a_id int, w varchar(10))",
+          "INSERT INTO a VALUES (1, 'a1'), (2, 'a2')", "INSERT INTO b VALUES (1, 2, 'b1'), (2, 1, 'b2')"});
+    auto ds = makeDataset("select * from a join b on b.a_id = a.id where a.id = 1");
+    ds->SetTableName("a");
+    ds->Open();
+    ASSERT_NE(ds->FindField("a.id"), nullptr);
+    EXPECT_EQ(ds->PrimaryKeyNames(), (QStringList{"id", "id"}));
+    ds->Edit();
+    ds->FieldByName("v")->SetAsString("x");
+    ds->Post();
+    EXPECT_EQ(sent.last(), "update a set v='x' where (id='1')");
+    EXPECT_EQ(allRows(server, "SELECT * FROM a ORDER BY id"), (QStringList{"1|x", "2|a2"}));
+    EXPECT_EQ(allRows(server, "SELECT * FROM b ORDER BY id"), (QStringList{"1|2|b1", "2|1|b2"}));
+}
+
 // The server answers in German; a row that is gone is still reported, and
 // an update that changes nothing still finds its row.
 TEST_F(WrongRowsTest, RowNotFoundInAnyMessageLanguage)
