@@ -6,6 +6,8 @@
 #include "core/WaitCursor.h"
 #include "dataset/TDataSource.h"
 
+#include <algorithm>
+
 namespace {
 
 // The library reports column lengths in bytes of the connection's character
@@ -352,7 +354,7 @@ void TMySQLDatasetBase::checkConnection()
             throw EDatabaseError(QStringLiteral("No server connection"));
     }
     if (!m_recordsExist)
-        m_server->SelectDatabase(m_handle, m_databaseName);
+        useDatabase(m_databaseName);
 }
 
 bool TMySQLDatasetBase::fireExecSQL(QString &sql)
@@ -390,6 +392,7 @@ void TMySQLDatasetBase::freeRecords()
     m_primaryKeys.clear();
     m_uniqueKeys.clear();
     m_multipleKeys.clear();
+    m_resultDatabase.clear();
 }
 
 void TMySQLDatasetBase::sendStatement(QString sql)
@@ -399,12 +402,16 @@ void TMySQLDatasetBase::sendStatement(QString sql)
     m_server->DiscardUnfinished(m_handle);
     discardOwnResult();
     const QByteArray q = sql.toUtf8();
-    if (api().realQuery(m_handle, q.constData(), q.size()) != 0)
+    m_server->CheckStatementSize(q.size());
+    const int failed = api().realQuery(m_handle, q.constData(), q.size());
+    m_server->StatementSent(m_handle, q);
+    if (failed != 0)
         m_server->RaiseServerError(m_handle);
 }
 
 void TMySQLDatasetBase::executeQuery()
 {
+    DatabaseScope scope(*this, m_databaseName);
     QStringList statements = m_sql;
     SplitStatements(statements);
     for (const QString &statement : statements) {
@@ -454,7 +461,9 @@ QString TMySQLDatasetBase::masterValueFor(const QString &key) const
 void TMySQLDatasetBase::buildDescriptors()
 {
     const bool hasPairs = !MasterFields().isEmpty();
+    bool databasesAgree = true;
     while (MYSQL_FIELD *f = api().fetchField(m_result)) {
+        const int column = int(m_infos.size());
         TFieldInfo info;
         info.name = text(f->name);
         info.key = info.name;
@@ -481,16 +490,22 @@ void TMySQLDatasetBase::buildDescriptors()
         if (info.hasFlag(TFieldInfo::SetFlag))
             info.fieldType = TFieldInfo::SetType;
         if (info.hasFlag(TFieldInfo::PriKeyFlag))
-            m_primaryKeys += info.name + QLatin1Char(',');
+            m_primaryKeys.push_back(column);
         if (info.hasFlag(TFieldInfo::UniqueKeyFlag))
-            m_uniqueKeys += info.name + QLatin1Char(',');
+            m_uniqueKeys.push_back(column);
         if (info.hasFlag(TFieldInfo::MultipleKeyFlag))
-            m_multipleKeys += info.name + QLatin1Char(',');
+            m_multipleKeys.push_back(column);
+        const QString database = f->db && !info.tableName.isEmpty() ? text(f->db) : QString();
+        if (!database.isEmpty()) {
+            if (m_resultDatabase.isEmpty())
+                m_resultDatabase = database;
+            else if (m_resultDatabase != database)
+                databasesAgree = false;
+        }
         m_infos.push_back(std::move(info));
     }
-    for (QString *s : {&m_primaryKeys, &m_uniqueKeys, &m_multipleKeys})
-        if (s->endsWith(QLatin1Char(',')))
-            s->chop(1);
+    if (!databasesAgree)
+        m_resultDatabase.clear();
 
     // Field names are the keys: a column name that several source tables
     // share is qualified by its table (t1.id, t2.id).
@@ -768,8 +783,16 @@ FieldData TMySQLDatasetBase::GetFieldData(qint64 row, int column) const
 
 bool TMySQLDatasetBase::IsIndexField(const TField *field) const
 {
-    if (!field)
+    if (!field || field->DataSet() != this)
         return false;
-    const QStringList names = m_multipleKeys.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    return names.contains(field->FieldName(), Qt::CaseInsensitive);
+    const int column = field->FieldNo() - 1;
+    return std::find(m_multipleKeys.begin(), m_multipleKeys.end(), column) != m_multipleKeys.end();
+}
+
+QStringList TMySQLDatasetBase::namesOf(const std::vector<int> &columns) const
+{
+    QStringList names;
+    for (int c : columns)
+        names << m_infos[size_t(c)].name;
+    return names;
 }

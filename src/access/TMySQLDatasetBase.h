@@ -129,10 +129,17 @@ public:
     int FieldInfoIndex(const QString &key) const;
     // Source tables of the result, sorted, without repeats.
     const QStringList &TableNames() const { return m_tables; }
-    // Comma-separated names of the primary key, unique key and multiple key columns.
-    const QString &PrimaryKeyNames() const { return m_primaryKeys; }
-    const QString &UniqueKeyNames() const { return m_uniqueKeys; }
-    const QString &MultipleKeyNames() const { return m_multipleKeys; }
+    // The column names of the primary key, unique key and multiple key
+    // columns, in column order; a name may hold "," or ";" and a join may
+    // name a column twice.
+    QStringList PrimaryKeyNames() const { return namesOf(m_primaryKeys); }
+    QStringList UniqueKeyNames() const { return namesOf(m_uniqueKeys); }
+    QStringList MultipleKeyNames() const { return namesOf(m_multipleKeys); }
+    // The database the result's columns come from when they all name the
+    // same one, else empty. Posting and deleting work in it (falling back
+    // to DatabaseName), so a query that changed the database still writes
+    // back to the table it read.
+    const QString &ResultDatabase() const { return m_resultDatabase; }
     // Whether a field's column belongs to a multiple-key index.
     bool IsIndexField(const TField *field) const;
     // The result still has rows to fetch.
@@ -214,10 +221,21 @@ private:
     StoredValue currentValue(int column);
     StoredValue oldOrCurrentValue(int column);
     QString valueLiteral(const TField &field, const StoredValue &value);
-    QString conditionItem(const TField &field, const StoredValue &value);
+    QString conditionItem(int column, const TField &field, const StoredValue &value);
     QString fieldValuesText(bool modified, bool names, bool values);
-    QString conditionOverColumns();
+    QString conditionOverColumns(const std::vector<int> &columns);
     QString conditionOverNames(const QString &names);
+    std::vector<int> allColumns() const;
+    // The columns of the table that TableName names, when the result has
+    // any; otherwise the columns as given (a join updates one table).
+    std::vector<int> ofTargetTable(const std::vector<int> &columns) const;
+    QStringList namesOf(const std::vector<int> &columns) const;
+    TField *fieldOfColumn(int column) const;
+    // Selects the database on the handle for the statements that follow,
+    // unless it is current already; see DatabaseScope in TMySQLDatasetSQL.cpp.
+    void useDatabase(const QString &name);
+    QString templateDatabase() const;
+    friend class DatabaseScope;
     bool isKeyName(const QString &name) const;
     bool nonKeyChanged() const;
     void markAllModified();
@@ -249,10 +267,32 @@ private:
     std::vector<TFieldInfo> m_infos;
     std::vector<char> m_cutAtNul; // per column: text column (cut at the first NUL)
     QStringList m_tables;
-    QString m_primaryKeys, m_uniqueKeys, m_multipleKeys;
+    // Key columns by column number.
+    std::vector<int> m_primaryKeys, m_uniqueKeys, m_multipleKeys;
+    QString m_resultDatabase;
+    int m_databaseScopes = 0; // nesting of DatabaseScope
     QStringList m_queue;
+    std::vector<RowCheck> m_queueChecks; // beside m_queue: the check of each statement
     QString m_affectedRows = QStringLiteral("0");
     QString m_lastSQL;
     QString m_insertId = QStringLiteral("0");
     bool m_allColumnCondition = false; // the last expansion built a condition over every column
+};
+
+// One operation of a record set (a query with its statements, a template, a
+// statement list): its first statement runs in the given database, selected
+// on the handle unless it is current already; the statements after it run
+// where those before left them, so a USE inside a script holds for the rest
+// of that script. Nested scopes select nothing; an empty name selects
+// nothing.
+class DatabaseScope
+{
+public:
+    DatabaseScope(TMySQLDatasetBase &dataSet, const QString &database);
+    ~DatabaseScope() { --m_dataSet.m_databaseScopes; }
+    DatabaseScope(const DatabaseScope &) = delete;
+    DatabaseScope &operator=(const DatabaseScope &) = delete;
+
+private:
+    TMySQLDatasetBase &m_dataSet;
 };

@@ -256,13 +256,14 @@ void TMySQLDatasetBase::InternalInitRecord()
 }
 
 // Whether a column name is one of the key columns: the primary key columns
-// and the names of FieldName.
+// (kept as names, so one with "," in it stays whole) and the names of
+// FieldName.
 bool TMySQLDatasetBase::isKeyName(const QString &name) const
 {
     static const QRegularExpression separators(QStringLiteral("[,;]"));
-    const QStringList keys =
-        (m_primaryKeys + QLatin1Char(',') + m_fieldName).split(separators, Qt::SkipEmptyParts);
-    for (const QString &k : keys)
+    if (PrimaryKeyNames().contains(name, Qt::CaseInsensitive))
+        return true;
+    for (const QString &k : m_fieldName.split(separators, Qt::SkipEmptyParts))
         if (k.trimmed().compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;

@@ -163,17 +163,55 @@ QString TMySQLDatasetBase::valueLiteral(const TField &field, const StoredValue &
     return QuoteString(escape(QString::fromUtf8(value.bytes)));
 }
 
-// One item of a key condition: "(name=literal)", or "(name IS NULL)" for a
-// null value, which "=" would never match. An empty (not null) text of a
-// blob or memo field is matched as ''.
-QString TMySQLDatasetBase::conditionItem(const TField &field, const StoredValue &value)
+// One item of a key condition on a column of the result: "(name=literal)",
+// or "(name IS NULL)" for a null value, which "=" would never match. An
+// empty (not null) text of a blob or memo field is matched as ''. The name is
+// the column's own, also where a join made the field's name table.column.
+// A FLOAT or DOUBLE column is compared by its text, as the server sent it:
+// the stored binary value of 1.1 in a FLOAT is not the number 1.1, and the
+// text of a DOUBLE may be rounded, so "=" with the text would miss the row.
+QString TMySQLDatasetBase::conditionItem(int column, const TField &field, const StoredValue &value)
 {
-    const QString name = m_server->QuoteIdentifier(field.FieldName());
+    const TFieldInfo &d = m_infos[size_t(column)];
+    const QString name = m_server->QuoteIdentifier(d.name);
     if (value.isNull)
         return QLatin1Char('(') + name + QStringLiteral(" IS NULL)");
     if (field.IsBlob() && value.bytes.isEmpty())
         return QLatin1Char('(') + name + QStringLiteral("='')");
+    const bool approximate = d.fieldType == 4 || d.fieldType == 5;
+    // CAST(... AS CHAR) exists from 4.0.2 on.
+    if (approximate && m_server->IntVer() >= 40002)
+        return QStringLiteral("(CAST(") + name + QStringLiteral(" AS CHAR)=") + valueLiteral(field, value) +
+               QLatin1Char(')');
     return QLatin1Char('(') + name + QLatin1Char('=') + valueLiteral(field, value) + QLatin1Char(')');
+}
+
+// The field of a result column: the one named by the column's key.
+TField *TMySQLDatasetBase::fieldOfColumn(int column) const
+{
+    if (column < 0 || size_t(column) >= m_infos.size())
+        return nullptr;
+    TField *f = FindField(m_infos[size_t(column)].key);
+    return f && f->FieldNo() == column + 1 ? f : nullptr;
+}
+
+std::vector<int> TMySQLDatasetBase::allColumns() const
+{
+    std::vector<int> columns(m_infos.size());
+    for (size_t c = 0; c < columns.size(); ++c)
+        columns[c] = int(c);
+    return columns;
+}
+
+std::vector<int> TMySQLDatasetBase::ofTargetTable(const std::vector<int> &columns) const
+{
+    if (m_tableName.isEmpty() || m_tables.size() < 2)
+        return columns;
+    std::vector<int> own;
+    for (int c : columns)
+        if (m_infos[size_t(c)].tableName.compare(m_tableName, Qt::CaseInsensitive) == 0)
+            own.push_back(c);
+    return own.empty() ? columns : own;
 }
 
 // $MODIFIED$FIELDS&VALUES and its relatives: the columns (not) marked
@@ -184,11 +222,11 @@ QString TMySQLDatasetBase::fieldValuesText(bool modified, bool names, bool value
         return {};
     QString out;
     for (int c = 0; c < int(m_infos.size()); ++c) {
-        const TField *f = FindField(m_infos[size_t(c)].name);
+        const TField *f = fieldOfColumn(c);
         if (!f || f->ReadOnly() || ColumnModified(c) != modified)
             continue;
         if (names && values)
-            out += m_server->QuoteIdentifier(f->FieldName()) + QLatin1Char('=') +
+            out += m_server->QuoteIdentifier(m_infos[size_t(c)].name) + QLatin1Char('=') +
                    valueLiteral(*f, currentValue(columnOfField(*f)));
         else if (names)
             out += m_server->QuoteIdentifier(m_infos[size_t(c)].name);
@@ -200,17 +238,18 @@ QString TMySQLDatasetBase::fieldValuesText(bool modified, bool names, bool value
     return out;
 }
 
-QString TMySQLDatasetBase::conditionOverColumns()
+// The condition over the given result columns with their old values (or
+// the current ones when there are none).
+QString TMySQLDatasetBase::conditionOverColumns(const std::vector<int> &columns)
 {
     if (!hasCurrentBuffer())
         return {};
-    m_allColumnCondition = true;
     QString out;
-    for (const TFieldInfo &d : m_infos) {
-        const TField *f = FindField(d.name);
+    for (int c : columns) {
+        const TField *f = fieldOfColumn(c);
         if (!f)
             continue;
-        out += conditionItem(*f, oldOrCurrentValue(columnOfField(*f))) + QStringLiteral(" AND ");
+        out += conditionItem(c, *f, oldOrCurrentValue(c)) + QStringLiteral(" AND ");
     }
     chopSuffix(out, 5);
     return out;
@@ -223,9 +262,10 @@ QString TMySQLDatasetBase::conditionOverNames(const QString &names)
     QString out;
     for (const QString &name : names.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)) {
         const TField *f = FindField(name);
-        if (!f)
+        if (!f || f->FieldNo() <= 0)
             continue;
-        out += conditionItem(*f, oldOrCurrentValue(columnOfField(*f))) + QStringLiteral(" AND ");
+        const int c = columnOfField(*f);
+        out += conditionItem(c, *f, oldOrCurrentValue(c)) + QStringLiteral(" AND ");
     }
     chopSuffix(out, 5);
     return out;
@@ -267,16 +307,22 @@ QString TMySQLDatasetBase::ExpandMacro(const QString &macroName)
     if (name == QLatin1String("$UNMODIFIED$FIELD$VALUES"))
         return fieldValuesText(false, false, true);
     if (name == QLatin1String("$OLD$FIELDS&VALUES") ||
-        (name == QLatin1String("$PRIMARYFIELDS&VALUES") && m_primaryKeys.isEmpty()))
-        return conditionOverColumns();
+        (name == QLatin1String("$PRIMARYFIELDS&VALUES") && m_primaryKeys.empty())) {
+        // A condition made of every column may match several equal rows;
+        // the statement is then limited to one (see send).
+        m_allColumnCondition = hasCurrentBuffer();
+        return conditionOverColumns(ofTargetTable(allColumns()));
+    }
     if (name == QLatin1String("$FIELDNAMES&VALUES"))
         return conditionOverNames(m_fieldName);
+    // The key columns are kept by column, so a name with "," or ";" in it
+    // stays one name.
     if (name == QLatin1String("$PRIMARYFIELDS&VALUES"))
-        return conditionOverNames(m_primaryKeys);
+        return conditionOverColumns(ofTargetTable(m_primaryKeys));
     if (name == QLatin1String("$UNIQUEFIELDS&VALUES"))
-        return conditionOverNames(m_uniqueKeys);
+        return conditionOverColumns(ofTargetTable(m_uniqueKeys));
     if (name == QLatin1String("$MULTIFIELDS&VALUES"))
-        return conditionOverNames(m_multipleKeys);
+        return conditionOverColumns(ofTargetTable(m_multipleKeys));
     if (name == QLatin1String("$FIELDNAMES&VALUES$COMMA")) {
         if (!hasCurrentBuffer())
             return {};

@@ -1,17 +1,43 @@
 // Statements outside the query: ExecuteSQL, the templates sent by posting
 // and deleting, the check that a generated UPDATE or DELETE found its row,
-// and the statement queue of CachedUpdates.
+// the statement queue of CachedUpdates, and the database each operation
+// works in.
 
+#include "access/AccessTexts.h"
 #include "access/MySQLStrUtils.h"
 #include "access/TMySQLDatasetBase.h"
 #include "access/TMySQLServer.h"
 #include "core/WaitCursor.h"
+
+#include <cstdlib>
 
 QString TMySQLDatasetBase::escape(const QString &value)
 {
     if (!m_handle)
         checkConnection();
     return m_server->EscapeString(m_handle, value);
+}
+
+DatabaseScope::DatabaseScope(TMySQLDatasetBase &dataSet, const QString &database) : m_dataSet(dataSet)
+{
+    if (dataSet.m_databaseScopes == 0)
+        dataSet.useDatabase(database);
+    ++dataSet.m_databaseScopes;
+}
+
+void TMySQLDatasetBase::useDatabase(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    if (!m_handle)
+        checkConnection();
+    m_server->EnsureDatabase(m_handle, name);
+}
+
+// Posting and deleting write to the table the rows were read from.
+QString TMySQLDatasetBase::templateDatabase() const
+{
+    return m_resultDatabase.isEmpty() ? m_databaseName : m_resultDatabase;
 }
 
 bool TMySQLDatasetBase::ExecuteSQL(const QString &text, bool expand, bool queue)
@@ -26,6 +52,7 @@ bool TMySQLDatasetBase::ExecuteSQLList(const QStringList &lines, bool expand, bo
     SplitStatements(statements);
     if (statements.isEmpty())
         return false;
+    DatabaseScope scope(*this, queue ? QString() : m_databaseName);
     for (const QString &s : statements)
         ExecuteSQL(s, expand, queue);
     return true;
@@ -54,11 +81,13 @@ TMySQLDatasetBase::SendResult TMySQLDatasetBase::send(QString sql, bool expand, 
         return SendResult::NotSent;
     if (queue) {
         m_queue << sql;
+        m_queueChecks.push_back(check);
         return SendResult::Queued;
     }
     WaitCursor wait;
     if (!Active())
         checkConnection();
+    DatabaseScope scope(*this, m_databaseName);
     if (!fireExecSQL(sql))
         throw EAbort();
     m_lastSQL = sql;
@@ -85,23 +114,24 @@ void TMySQLDatasetBase::checkRowFound(RowCheck check)
     const QString verb = m_lastSQL.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
     bool found = true;
     if (check == RowCheck::Update && verb == QLatin1String("UPDATE")) {
-        // "Rows matched: N  Changed: N  Warnings: N"; an UPDATE that changes
-        // nothing reports 0 affected rows, so only the matched count tells.
-        const char *rawInfo = api().info(m_handle);
-        const QString info = rawInfo ? QString::fromUtf8(rawInfo) : QString();
-        const int at = info.indexOf(QLatin1String("Rows matched:"));
-        if (at >= 0) {
-            const QString number = info.mid(at + 13).trimmed().section(QLatin1Char(' '), 0, 0);
-            bool ok = false;
-            const qlonglong matched = number.toLongLong(&ok);
-            found = !ok || matched > 0;
+        // An UPDATE that changes nothing reports 0 affected rows, so only the
+        // matched count tells: the affected rows themselves when the
+        // connection asked for found rows, otherwise the first number of the
+        // info text ("Rows matched: 1  Changed: 0  Warnings: 0"), whose words
+        // come in the server's message language.
+        if (m_server->Options().contains(TMySQLServerOption::coFoundRows)) {
+            found = m_affectedRows != QLatin1String("0");
+        } else if (const char *info = api().info(m_handle)) {
+            while (*info && !(*info >= '0' && *info <= '9'))
+                ++info;
+            if (*info)
+                found = std::strtoull(info, nullptr, 10) > 0;
         }
     } else if (check == RowCheck::Delete && verb == QLatin1String("DELETE")) {
         found = m_affectedRows != QLatin1String("0");
     }
     if (!found)
-        throw EDatabaseError(
-            QStringLiteral("Row not found on the server: it was changed or deleted since it was read"));
+        throw EDatabaseError(AccessTexts::Text(AccessTexts::RowNotFound));
 }
 
 bool TMySQLDatasetBase::executeTemplate(const QStringList &lines, RowCheck check)
@@ -110,6 +140,7 @@ bool TMySQLDatasetBase::executeTemplate(const QStringList &lines, RowCheck check
     SplitStatements(statements);
     if (statements.isEmpty())
         return false;
+    DatabaseScope scope(*this, m_cachedUpdates ? QString() : templateDatabase());
     for (const QString &s : statements)
         send(s, m_macrosEnabled, m_cachedUpdates, check);
     return true;
@@ -117,10 +148,17 @@ bool TMySQLDatasetBase::executeTemplate(const QStringList &lines, RowCheck check
 
 void TMySQLDatasetBase::flushQueue()
 {
-    // Each statement leaves the queue as it is sent; a failing one is
-    // dropped and the rest stay queued for the next refresh or close.
+    if (m_queue.isEmpty())
+        return;
+    DatabaseScope scope(*this, templateDatabase());
+    // Each statement leaves the queue as it is sent; a failing one (or an
+    // UPDATE or DELETE that found no row) is dropped and reported, and the
+    // rest stay queued for the next refresh or close.
     while (!m_queue.isEmpty()) {
         const QString sql = m_queue.takeFirst();
-        ExecuteSQL(sql, false, false);
+        const RowCheck check = m_queueChecks.empty() ? RowCheck::None : m_queueChecks.front();
+        if (!m_queueChecks.empty())
+            m_queueChecks.erase(m_queueChecks.begin());
+        send(sql, false, false, check);
     }
 }

@@ -1,15 +1,45 @@
 #include "access/TMySQLServer.h"
 
+#include "access/AccessTexts.h"
+#include "access/Identifiers.h"
 #include "core/Prompts.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
-bool isIdentChar(QChar c)
+// The first word of a statement after blanks and comments, upper-cased.
+// An executable comment (/*! ... */) counts as the word "/*!", since the
+// server runs what it holds.
+QByteArray leadingWord(const QByteArray &sql)
 {
-    const ushort u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    for (;;) {
+        while (i < n && static_cast<unsigned char>(sql[i]) <= ' ')
+            ++i;
+        if (sql.mid(i, 3) == "/*!" || sql.mid(i, 3) == "/*M")
+            return "/*!";
+        if (sql.mid(i, 2) == "/*") {
+            const qsizetype end = sql.indexOf("*/", i + 2);
+            if (end < 0)
+                return {};
+            i = end + 2;
+        } else if (sql.mid(i, 1) == "#" || sql.mid(i, 3) == "-- " || sql.mid(i, 3) == "--\t" ||
+                   sql.mid(i, 3) == "--\n") {
+            const qsizetype end = sql.indexOf('\n', i);
+            if (end < 0)
+                return {};
+            i = end + 1;
+        } else {
+            break;
+        }
+    }
+    qsizetype e = i;
+    while (e < n && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_'))
+        ++e;
+    return sql.mid(i, e - i).toUpper();
 }
 
 // Maximal runs of characters outside the delimiter set, as the version parse needs.
@@ -190,9 +220,14 @@ MYSQL *TMySQLServer::NewConnection()
     const QByteArray host = m_host.toUtf8(), user = m_userName.toUtf8(), pw = m_password.toUtf8();
     if (!m_api->realConnect(h, host.constData(), user.constData(), pw.constData(), nullptr, m_port,
                             nullptr, m_options.clientFlags())) {
+        // The library's reason (wrong password, no route, unknown host) comes
+        // after the settings that were tried.
+        const QString reason =
+            QStringLiteral("%1 - %2").arg(m_api->errNo(h)).arg(QString::fromUtf8(m_api->error(h)));
         m_api->close(h);
-        RaiseServerError(nullptr, QStringLiteral("Could not connect using: ") + m_userName + "@" + m_host,
-                         m_intVer);
+        RaiseServerError(
+            nullptr, QStringLiteral("Could not connect using: ") + m_userName + "@" + m_host + "\n" + reason,
+            m_intVer);
     }
     return h;
 }
@@ -202,6 +237,7 @@ void TMySQLServer::FreeConnection(MYSQL *&handle)
     if (!handle || handle == m_handle)
         return;
     DiscardUnfinished(handle);
+    forgetDatabase(handle);
     m_api->close(handle);
     handle = nullptr;
 }
@@ -255,10 +291,12 @@ void TMySQLServer::connect()
             disconnect();
             throw EDatabaseError(message);
         }
+        readMaxAllowedPacket();
         if (!m_databaseName.isEmpty())
             SelectDatabase(m_handle, m_databaseName);
     } catch (const EDatabaseError &) {
         if (m_handle) {
+            forgetDatabase(m_handle);
             m_api->close(m_handle);
             m_handle = nullptr;
         }
@@ -279,6 +317,7 @@ void TMySQLServer::resetVersion()
     m_minor = 21;
     m_build = 0;
     m_intVer = 32100;
+    m_maxAllowedPacket = 0;
 }
 
 void TMySQLServer::disconnect()
@@ -288,6 +327,7 @@ void TMySQLServer::disconnect()
     notifyClients(ConnectChange::Disconnecting);
     if (m_handle) {
         DiscardUnfinished(m_handle);
+        forgetDatabase(m_handle);
         m_api->close(m_handle);
         m_handle = nullptr;
     }
@@ -311,35 +351,102 @@ bool TMySQLServer::SelectDatabase(MYSQL *handle, const QString &name)
         return false;
     }
     DiscardUnfinished(handle);
+    forgetDatabase(handle);
     if (m_api->selectDb(handle, name.toUtf8().constData()) != 0)
         RaiseServerError(handle);
+    m_currentDatabases.push_back({handle, name});
     return true;
+}
+
+void TMySQLServer::EnsureDatabase(MYSQL *handle, const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    for (const CurrentDatabase &c : m_currentDatabases)
+        if (c.handle == handle && c.name == name)
+            return;
+    SelectDatabase(handle, name);
+}
+
+void TMySQLServer::StatementSent(MYSQL *handle, const QByteArray &statement)
+{
+    // USE changes the current database; DROP DATABASE of the current one
+    // leaves none; an executable comment may hold either.
+    const QByteArray word = leadingWord(statement);
+    if (word == "USE" || word == "DROP" || word == "/*!" || word.isEmpty())
+        forgetDatabase(handle);
+}
+
+void TMySQLServer::forgetDatabase(MYSQL *handle)
+{
+    std::erase_if(m_currentDatabases, [handle](const CurrentDatabase &c) { return c.handle == handle; });
+}
+
+MYSQL *TMySQLServer::liveHandle()
+{
+    EnsureConnected();
+    if (!m_handle)
+        throw EDatabaseError(QStringLiteral("Server could not connect"));
+    return m_handle;
+}
+
+void TMySQLServer::readMaxAllowedPacket()
+{
+    m_maxAllowedPacket = 0;
+    // System variables can be read this way from 4.0 on.
+    if (m_intVer < 40000)
+        return;
+    const QByteArray q = "SELECT @@max_allowed_packet";
+    if (m_api->realQuery(m_handle, q.constData(), q.size()) != 0)
+        return;
+    if (MYSQL_RES *r = m_api->useResult(m_handle)) {
+        while (MYSQL_ROW row = m_api->fetchRow(r))
+            if (row[0])
+                m_maxAllowedPacket = QByteArray(row[0]).toULongLong();
+        m_api->freeResult(r);
+    }
+}
+
+void TMySQLServer::CheckStatementSize(qsizetype statementBytes) const
+{
+    // The packet holds one command byte before the statement, and the server
+    // takes only a packet shorter than the limit.
+    if (m_maxAllowedPacket < 2 || quint64(statementBytes) <= m_maxAllowedPacket - 2)
+        return;
+    throw EDatabaseError(AccessTexts::Format(
+        AccessTexts::StatementTooLarge, {QString::number(statementBytes), QString::number(m_maxAllowedPacket),
+                                         QString::number(m_maxAllowedPacket - 2)}));
 }
 
 void TMySQLServer::CreateDatabase(const QString &name)
 {
-    EnsureConnected();
-    DiscardUnfinished(m_handle);
+    MYSQL *h = liveHandle();
+    DiscardUnfinished(h);
     const QByteArray sql = (QStringLiteral("CREATE DATABASE ") + QuoteIdentifier(name)).toUtf8();
-    if (m_api->realQuery(m_handle, sql.constData(), sql.size()) != 0)
-        RaiseServerError(m_handle);
+    if (m_api->realQuery(h, sql.constData(), sql.size()) != 0)
+        RaiseServerError(h);
 }
 
 void TMySQLServer::DropDatabase(const QString &name)
 {
-    EnsureConnected();
-    DiscardUnfinished(m_handle);
+    MYSQL *h = liveHandle();
+    DiscardUnfinished(h);
     const QByteArray sql = (QStringLiteral("DROP DATABASE ") + QuoteIdentifier(name)).toUtf8();
-    if (m_api->realQuery(m_handle, sql.constData(), sql.size()) != 0)
-        RaiseServerError(m_handle);
+    const int failed = m_api->realQuery(h, sql.constData(), sql.size());
+    // Every handle on which it was current now has none.
+    std::erase_if(m_currentDatabases, [&name](const CurrentDatabase &c) {
+        return c.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (failed != 0)
+        RaiseServerError(h);
 }
 
 void TMySQLServer::ReloadGrants()
 {
-    EnsureConnected();
-    DiscardUnfinished(m_handle);
-    if (m_api->refresh(m_handle, 1) != 0)
-        RaiseServerError(m_handle);
+    MYSQL *h = liveHandle();
+    DiscardUnfinished(h);
+    if (m_api->refresh(h, 1) != 0)
+        RaiseServerError(h);
 }
 
 void TMySQLServer::runListing(const QByteArray &statement, QStringList &list)
@@ -391,12 +498,15 @@ void TMySQLServer::GetFieldNames(const QString &databaseName, const QString &tab
 
 QString TMySQLServer::EscapeString(const QString &text)
 {
-    EnsureConnected();
-    return EscapeString(m_handle, text);
+    return EscapeString(liveHandle(), text);
 }
 
 QString TMySQLServer::EscapeString(MYSQL *handle, const QString &text)
 {
+    // The escaping depends on the connection's character set, so there is
+    // no escaping without one.
+    if (!handle)
+        throw EDatabaseError(QStringLiteral("Server could not connect"));
     const QByteArray in = text.toUtf8();
     QByteArray out(in.size() * 2 + 1, Qt::Uninitialized);
     const unsigned long n = m_api->realEscapeString(handle, out.data(), in.constData(), in.size());
@@ -408,14 +518,7 @@ QString TMySQLServer::QuoteIdentifier(const QString &name) const
 {
     if (m_intVer <= 32305)
         return name;
-    const bool plain = std::all_of(name.begin(), name.end(), isIdentChar);
-    const bool reserved =
-        !m_reservedWords.isEmpty() && m_reservedWords.contains(name, Qt::CaseInsensitive);
-    if (plain && !reserved)
-        return name;
-    QString quoted = name;
-    quoted.replace(QLatin1Char('`'), QLatin1String("``"));
-    return QLatin1Char('`') + quoted + QLatin1Char('`');
+    return QuoteName(name, m_reservedWords);
 }
 
 void TMySQLServer::RaiseServerError(MYSQL *handle, const QString &message, quint32 version) const

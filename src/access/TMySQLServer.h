@@ -110,11 +110,29 @@ public:
     QString EscapeString(const QString &text);
     // Escapes on a given handle (the one the statement is sent on).
     QString EscapeString(MYSQL *handle, const QString &text);
+    // A name as it goes into SQL (see QuoteName); unchanged up to server 3.23.5.
     QString QuoteIdentifier(const QString &name) const;
     MYSQL *NewConnection();
     void FreeConnection(MYSQL *&handle);
     [[noreturn]] void RaiseServerError(MYSQL *handle, const QString &message, quint32 version) const;
     [[noreturn]] void RaiseServerError(MYSQL *handle) const { RaiseServerError(handle, {}, m_intVer); }
+
+    // The largest statement the server accepts (its max_allowed_packet, read
+    // at connect); 0 when unknown. CheckStatementSize raises, naming the
+    // limit, for a statement of that many bytes that the server would refuse
+    // (it drops the connection for a packet larger than the limit).
+    quint64 MaxAllowedPacket() const { return m_maxAllowedPacket; }
+    void CheckStatementSize(qsizetype statementBytes) const;
+
+    // The database current on each handle, as far as this component knows:
+    // set by SelectDatabase, forgotten when a statement that may change it
+    // is sent (StatementSent) or the handle is closed. EnsureDatabase selects
+    // the name unless it is known to be current, so a record set sharing the
+    // handle with one of another database never works in the wrong one. An
+    // empty name selects nothing.
+    void EnsureDatabase(MYSQL *handle, const QString &name);
+    // To be told of every statement sent on a handle outside SelectDatabase.
+    void StatementSent(MYSQL *handle, const QByteArray &statement);
 
     // Client registration: a record set registers a callback told about
     // connection changes; it unregisters when its Server changes or it dies.
@@ -143,6 +161,11 @@ private:
     bool login();
     void notifyClients(ConnectChange change);
     void runListing(const QByteArray &statement, QStringList &list);
+    // The shared handle, connecting first; raises when there is still none
+    // (a declined login) instead of handing the library a null handle.
+    MYSQL *liveHandle();
+    void readMaxAllowedPacket();
+    void forgetDatabase(MYSQL *handle);
 
     ClientApi *m_api;
     MYSQL *m_handle = nullptr;
@@ -159,6 +182,14 @@ private:
     QString m_serverVersion, m_clientVersion, m_protocol, m_info;
     quint16 m_major = 3, m_minor = 21, m_build = 0;
     quint32 m_intVer = 32100;
+    quint64 m_maxAllowedPacket = 0;
+
+    struct CurrentDatabase
+    {
+        MYSQL *handle;
+        QString name;
+    };
+    std::vector<CurrentDatabase> m_currentDatabases;
 
     struct Client
     {

@@ -2,6 +2,7 @@
 
 #include "shell/Guarded.h"
 
+#include "access/AccessTexts.h"
 #include "core/AppContext.h"
 #include "core/Prompts.h"
 #include "core/Settings.h"
@@ -221,6 +222,8 @@ void TFMain::ChangeLan(const QString &language)
 {
     const LanguageTexts texts(m_ctx.texts.LoadLanguageFile(), language);
     Guarded::SetInternalErrorText(m_ctx.GetText(9150));
+    AccessTexts::SetText(AccessTexts::StatementTooLarge, m_ctx.GetText(9151));
+    AccessTexts::SetText(AccessTexts::RowNotFound, m_ctx.GetText(9152));
     for (const auto &listener : m_languageListeners)
         listener(language);
     texts.ApplyWindowCaptions(m_windows);

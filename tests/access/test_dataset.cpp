@@ -85,7 +85,7 @@ TEST_F(DatasetTest, FieldTypesFollowTheColumnTypes)
         }
         if (!raw) {
             EXPECT_NE(dynamic_cast<TMySQLStringField *>(ds->FieldByName("c_vc")), nullptr);
-            EXPECT_EQ(ds->PrimaryKeyNames(), "id");
+            EXPECT_EQ(ds->PrimaryKeyNames(), QStringList{"id"});
         }
     }
 }
@@ -117,8 +117,8 @@ TEST_F(DatasetTest, JoinedColumnsOfTheSameNameAreQualifiedByTable)
     EXPECT_EQ(ds->FieldByName("t1.id")->AsInteger(), 1);
     EXPECT_EQ(ds->FieldByName("t2.id")->AsInteger(), 2);
     EXPECT_EQ(ds->TableNames(), QStringList({"t1", "t2"}));
-    EXPECT_EQ(ds->PrimaryKeyNames(), "id,id");
-    EXPECT_EQ(ds->MultipleKeyNames(), "b");
+    EXPECT_EQ(ds->PrimaryKeyNames(), (QStringList{"id", "id"}));
+    EXPECT_EQ(ds->MultipleKeyNames(), QStringList{"b"});
     EXPECT_TRUE(ds->IsIndexField(ds->FieldByName("b")));
     EXPECT_FALSE(ds->IsIndexField(ds->FieldByName("a")));
 }

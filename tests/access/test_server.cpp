@@ -136,8 +136,13 @@ TEST(TMySQLServer, WrongPasswordStaysDisconnected)
     s.SetPassword("certainly-wrong");
     bool after = false;
     s.AfterConnect = [&](TMySQLServer &) { after = true; };
-    EXPECT_EQ(errorOf([&] { s.Open(); }),
-              "Could not connect using: " + testServer().user + "@" + testServer().host);
+    // The settings that were tried, then the client library's reason.
+    const QString message = errorOf([&] { s.Open(); });
+    EXPECT_TRUE(message.startsWith("Could not connect using: " + testServer().user + "@" + testServer().host +
+                                   "\n1045 - "))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("Access denied")) << message.toStdString();
+    EXPECT_FALSE(message.contains("certainly-wrong"));
     EXPECT_FALSE(s.Connected());
     EXPECT_FALSE(after);
 }
@@ -176,6 +181,8 @@ TEST(TMySQLServer, OldServersThroughTheSeam)
     api.serverVersion = "3.23.5";
     s.Open();
     EXPECT_EQ(s.QuoteIdentifier("with blank"), "with blank");
+    EXPECT_EQ(s.QuoteIdentifier("order"), "order");
+    EXPECT_EQ(s.QuoteIdentifier("123"), "123");
 }
 
 TEST(TMySQLServer, QuoteIdentifier)
