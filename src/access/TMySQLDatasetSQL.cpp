@@ -22,8 +22,9 @@ bool TMySQLDatasetBase::ExecuteSQL(const QString &text, bool expand, bool queue)
 
 bool TMySQLDatasetBase::ExecuteSQLList(const QStringList &lines, bool expand, bool queue)
 {
-    QStringList statements = lines;
-    SplitStatements(statements);
+    // Lines end with LF only: a string literal that spans lines must reach
+    // the server without a CR added to its value.
+    const QStringList statements = SplitStatementsOf(lines.join(QLatin1Char('\n')));
     if (statements.isEmpty())
         return false;
     for (const QString &s : statements)

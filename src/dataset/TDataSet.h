@@ -220,6 +220,11 @@ public:
     // text that is no valid number raises EConvertError; text trimmed of
     // blanks for non-string kinds, all-blank reads as NULL.
     virtual QVariant ValueFromData(const TField &field, const FieldData &data) const;
+    // The text of stored data (TField::AsString, grids): empty for NULL.
+    // Default: the field's TextOfValue of ValueFromData. A subclass whose
+    // stored form is already the value's text returns it unchanged, so
+    // that nothing a typed value cannot hold is lost on the way.
+    virtual QString TextFromData(const TField &field, const FieldData &data) const;
     // The null test of TField::IsNull. Default: data.isNull.
     virtual bool IsDataNull(const TField &field, const FieldData &data) const;
     // Stored form of a typed value (null for an invalid/null QVariant).
