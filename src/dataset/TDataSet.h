@@ -228,9 +228,9 @@ public:
     // The null test of TField::IsNull. Default: data.isNull.
     virtual bool IsDataNull(const TField &field, const FieldData &data) const;
     // Stored form of a typed value (null for an invalid/null QVariant).
-    // Default: the canonical texts above; strings cut to Size characters when
-    // Size > 0; floats by FormatFloatDot; blobs the bytes. Raises
-    // EConvertError for a value that does not convert.
+    // Default: the canonical texts above; strings cut to Size characters
+    // (code points, never inside a surrogate pair) when Size > 0; floats by FormatFloatDot; blobs the bytes.
+    // Raises EConvertError for a value that does not convert.
     virtual StoredValue DataFromValue(const TField &field, const QVariant &value) const;
     // Writes a field (TField setters come here): checks state and read-only,
     // runs OnValidate, calls InternalSetFieldValue, then notifies
