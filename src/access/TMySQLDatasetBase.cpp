@@ -406,8 +406,8 @@ void TMySQLDatasetBase::sendStatement(QString sql)
 
 void TMySQLDatasetBase::executeQuery()
 {
-    QStringList statements = m_sql;
-    SplitStatements(statements);
+    // Lines joined with LF: a literal spanning lines keeps its line breaks as typed.
+    const QStringList statements = SplitStatementsOf(m_sql.join(QLatin1Char('\n')));
     for (const QString &statement : statements) {
         QString sql = m_macrosEnabled ? ExpandSQL(statement, true) : statement;
         if (!fireExecSQL(sql))

@@ -107,8 +107,7 @@ void TMySQLDatasetBase::checkRowFound(RowCheck check)
 
 bool TMySQLDatasetBase::executeTemplate(const QStringList &lines, RowCheck check)
 {
-    QStringList statements = lines;
-    SplitStatements(statements);
+    const QStringList statements = SplitStatementsOf(lines.join(QLatin1Char('\n')));
     if (statements.isEmpty())
         return false;
     for (const QString &s : statements)

@@ -359,4 +359,15 @@ TEST_F(ValuesTest, StatementListJoinsLinesWithoutCR)
     ds->SetDatabaseName(dbName());
     EXPECT_TRUE(ds->ExecuteSQLList({"INSERT INTO ml VALUES (1, 'first", "second');", "SELECT 1;"}));
     EXPECT_EQ(value("SELECT HEX(v) FROM ml"), QByteArray("first\nsecond").toHex().toUpper());
+    // The query of a record set and its templates likewise.
+    auto query = makeDataset();
+    query->SetSQL(QStringList{"select 'a", "b' as v"});
+    query->Open();
+    EXPECT_EQ(query->FieldByName("v")->AsString(), "a\nb");
+    auto table = openTable("ml");
+    table->SetSQLUpdate({"update ml set v='x", "y' where id=1"});
+    table->Edit();
+    table->FieldByName("id")->SetAsInteger(1);
+    table->Post();
+    EXPECT_EQ(value("SELECT HEX(v) FROM ml"), QByteArray("x\ny").toHex().toUpper());
 }
