@@ -213,11 +213,14 @@ QString TField::AsString() const
 
 int TField::AsInteger() const
 {
-    return int(ToInt64(AsVariant()));
+    return int(AsLargeInt());
 }
 
 qint64 TField::AsLargeInt() const
 {
+    // A decimal's text may have a fraction: rounded as a float would be.
+    if (m_dataType == ftDecimal)
+        return ToInt64(QVariant(AsFloat()));
     return ToInt64(AsVariant());
 }
 

@@ -211,6 +211,9 @@ TEST_F(ValuesTest, DecimalsStayExact)
             "1|123456789012345678.99|12345678901234567890123456789012345.123456789012345678901234567891",
             "2|0.01|0.000000000000000000000000000000"}));
     EXPECT_DOUBLE_EQ(ds->FieldByName("a")->AsFloat(), 123456789012345678.99);
+    ds->Next();
+    EXPECT_EQ(ds->FieldByName("a")->AsVariant(), QVariant(QString("0.01")));
+    EXPECT_EQ(ds->FieldByName("a")->AsInteger(), 0);
 }
 
 TEST_F(ValuesTest, ExpressionDefaultsAreLeftToTheServer)
