@@ -27,7 +27,11 @@ struct TFieldInfo
     QString tableName;    // source table; empty for computed columns and temporary tables
     QString defaultValue; // server default, or the master's value for a detail column
     QString valueList;    // ENUM/SET values as comma text of double-quoted items
-    int fieldType = 0;    // library type code; 247 ENUM, 248 SET
+    // The server computes the default (CURRENT_TIMESTAMP, (uuid()), ...): a
+    // new record leaves the column to the server instead of copying the text.
+    bool defaultIsExpression = false;
+    int fieldType = 0;      // library type code; 247 ENUM, 248 SET
+    unsigned charsetNr = 0; // 63: binary (bytes, no character set)
     unsigned long length = 0;
     unsigned long maxLength = 0;
     unsigned flags = 0;
@@ -41,9 +45,16 @@ struct TFieldInfo
     // byte strings: decided from the descriptor alone.
     bool isByteColumn(bool rawData) const
     {
-        if (isBlobType())
+        if (isBlobType() || fieldType == 255)
             return true;
-        return !rawData && (fieldType == 253 || fieldType == 254) && length > 2048;
+        return (!rawData || isBinaryString()) && (fieldType == 253 || fieldType == 254) && length > 2048;
     }
     bool isTimestamp() const { return fieldType == 7; }
+    bool isBit() const { return fieldType == 16; }
+    // BINARY/VARBINARY (and BIT): values are bytes, never text.
+    bool isBinaryString() const
+    {
+        return isBit() || ((fieldType == 15 || fieldType == 253 || fieldType == 254) && charsetNr == 63);
+    }
+    bool isDecimal() const { return fieldType == 0 || fieldType == 246; }
 };

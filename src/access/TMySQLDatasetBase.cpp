@@ -6,6 +6,7 @@
 #include "core/WaitCursor.h"
 #include "dataset/TDataSource.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -388,7 +389,6 @@ void TMySQLDatasetBase::freeRecords()
     m_recordsExist = false;
     m_tables.clear();
     m_infos.clear();
-    m_cutAtNul.clear();
     m_primaryKeys.clear();
     m_uniqueKeys.clear();
     m_multipleKeys.clear();
@@ -412,8 +412,8 @@ void TMySQLDatasetBase::sendStatement(QString sql)
 void TMySQLDatasetBase::executeQuery()
 {
     DatabaseScope scope(*this, m_databaseName);
-    QStringList statements = m_sql;
-    SplitStatements(statements);
+    // Lines joined with LF: a literal spanning lines keeps its line breaks as typed.
+    const QStringList statements = SplitStatementsOf(m_sql.join(QLatin1Char('\n')));
     for (const QString &statement : statements) {
         QString sql = m_macrosEnabled ? ExpandSQL(statement, true) : statement;
         if (!fireExecSQL(sql))
@@ -481,6 +481,7 @@ void TMySQLDatasetBase::buildDescriptors()
         const QString masterValue = hasPairs ? masterValueFor(info.key) : QString();
         info.defaultValue = !masterValue.isEmpty() ? masterValue : text(f->def);
         info.fieldType = int(f->type);
+        info.charsetNr = f->charsetnr;
         info.length = lengthInCharacters(*f);
         info.maxLength = f->max_length;
         info.flags = f->flags;
@@ -528,10 +529,6 @@ void TMySQLDatasetBase::buildDescriptors()
                     e.key = e.tableName + QLatin1Char('.') + plain;
         }
     }
-
-    m_cutAtNul.assign(m_infos.size(), 0);
-    for (size_t i = 0; i < m_infos.size(); ++i)
-        m_cutAtNul[i] = m_infos[i].isByteColumn(m_rawData) ? 0 : 1;
 }
 
 int TMySQLDatasetBase::FieldInfoIndex(const QString &key) const
@@ -547,7 +544,7 @@ bool TMySQLDatasetBase::fetchRow()
     if (!m_result || m_noMoreRows)
         return false;
     if (MYSQL_ROW row = api().fetchRow(m_result)) {
-        m_store.appendLibraryRow(row, api().fetchLengths(m_result), m_cutAtNul);
+        m_store.appendLibraryRow(row, api().fetchLengths(m_result));
         return true;
     }
     finishResult();
@@ -561,7 +558,7 @@ void TMySQLDatasetBase::fetchAll()
     ClientApi &a = api();
     MYSQL_RES *r = m_result;
     while (MYSQL_ROW row = a.fetchRow(r))
-        m_store.appendLibraryRow(row, a.fetchLengths(r), m_cutAtNul);
+        m_store.appendLibraryRow(row, a.fetchLengths(r));
     finishResult();
 }
 
@@ -597,6 +594,26 @@ void TMySQLDatasetBase::finishResult()
         readFieldValues();
 }
 
+namespace {
+
+bool isCurrentTimestamp(const QString &value)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(current_timestamp|now|localtimestamp)(\\([0-9]*\\))?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(value.trimmed()).hasMatch();
+}
+
+// A default text that is no number: a literal or an expression.
+bool mayBeExpression(const QString &value)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    return !number.match(value.trimmed()).hasMatch();
+}
+
+} // namespace
+
 void TMySQLDatasetBase::readFieldValues()
 {
     QStringList existing;
@@ -608,6 +625,7 @@ void TMySQLDatasetBase::readFieldValues()
     for (const QString &table : m_tables) {
         if (!existing.contains(table, Qt::CaseInsensitive))
             continue;
+        QList<int> unclear;
         try {
             m_server->DiscardUnfinished(m_handle);
             const QByteArray q = ("show columns from " + m_server->QuoteIdentifier(table)).toUtf8();
@@ -627,13 +645,58 @@ void TMySQLDatasetBase::readFieldValues()
                 TFieldInfo &d = m_infos[size_t(i)];
                 if ((d.fieldType == TFieldInfo::EnumType || d.fieldType == TFieldInfo::SetType) && row[1])
                     d.valueList = valueListOf(text(row[1]));
-                if (row[4] && d.defaultValue.isEmpty())
+                if (row[4] && d.defaultValue.isEmpty()) {
                     d.defaultValue = text(row[4]);
+                    const QString extra = row[5] ? text(row[5]) : QString();
+                    d.defaultIsExpression =
+                        extra.contains(QLatin1String("DEFAULT_GENERATED"), Qt::CaseInsensitive) ||
+                        isCurrentTimestamp(d.defaultValue);
+                    if (!d.defaultIsExpression && mayBeExpression(d.defaultValue))
+                        unclear << i;
+                }
             }
             api().freeResult(r);
+            if (!unclear.isEmpty())
+                readExpressionDefaults(table, unclear);
         } catch (const EDatabaseError &) {
         }
     }
+    // A column the server fills by itself needs no value from the user.
+    for (const TFieldInfo &d : m_infos)
+        if (d.defaultIsExpression)
+            if (TField *f = FindField(d.key))
+                f->SetRequired(false);
+}
+
+// SHOW COLUMNS of MariaDB shows a literal default and an expression alike
+// (uuid() for both 'uuid()' and (uuid())); its information_schema quotes
+// literals (from 10.2.7), which tells them apart.
+void TMySQLDatasetBase::readExpressionDefaults(const QString &table, const QList<int> &columns)
+{
+    if (!m_server->ServerVersion().contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) ||
+        m_server->IntVer() < 100207)
+        return;
+    const QString schema =
+        m_databaseName.isEmpty() ? QStringLiteral("DATABASE()") : QuoteString(escape(m_databaseName));
+    const QByteArray q =
+        ("select COLUMN_NAME, COLUMN_DEFAULT from information_schema.COLUMNS where TABLE_SCHEMA=" + schema +
+         " and TABLE_NAME=" + QuoteString(escape(table)))
+            .toUtf8();
+    m_server->DiscardUnfinished(m_handle);
+    if (api().realQuery(m_handle, q.constData(), q.size()) != 0)
+        return;
+    MYSQL_RES *r = api().useResult(m_handle);
+    if (!r)
+        return;
+    while (MYSQL_ROW row = api().fetchRow(r)) {
+        const QString column = text(row[0]);
+        for (int i : columns) {
+            TFieldInfo &d = m_infos[size_t(i)];
+            if (row[1] && d.name.compare(column, Qt::CaseInsensitive) == 0)
+                d.defaultIsExpression = row[1][0] != '\'';
+        }
+    }
+    api().freeResult(r);
 }
 
 // ---------------------------------------------------------------- field definitions
@@ -645,14 +708,21 @@ TFieldType fieldTypeOf(const TFieldInfo &d, bool rawData)
     const int t = d.fieldType;
     if (d.isBlobType())
         return d.hasFlag(TFieldInfo::BinaryFlag) ? ftBlob : ftMemo;
+    // Bytes stay bytes, with RawData too: a text field would cut them at a
+    // NUL or replace what is not UTF-8.
+    if (d.isBinaryString())
+        return d.isBit() || d.length <= 2048 ? ftBytes : ftBlob;
+    if (t == 255) // GEOMETRY: the server's binary form
+        return ftBlob;
     if (rawData)
         return ftString;
     const bool isUnsigned = d.hasFlag(TFieldInfo::UnsignedFlag);
     switch (t) {
     case 0:   // DECIMAL
     case 246: // NEWDECIMAL, what servers from 5.0 send for DECIMAL
-    case 4:   // FLOAT
-    case 5:   // DOUBLE
+        return ftDecimal;
+    case 4: // FLOAT
+    case 5: // DOUBLE
         return ftFloat;
     case 1: // TINY
     case 2: // SHORT
@@ -701,8 +771,10 @@ void TMySQLDatasetBase::buildFieldDefs()
         const bool internalCalc = d.tableName.isEmpty();
         if (internalCalc)
             readOnly = true;
-        const bool required = d.hasFlag(TFieldInfo::NotNullFlag) && type != ftAutoInc && !readOnly;
-        const int size = (type == ftString || type == ftMemo || type == ftBlob) ? int(d.length) : 0;
+        const bool required =
+            d.hasFlag(TFieldInfo::NotNullFlag) && type != ftAutoInc && !readOnly && !d.defaultIsExpression;
+        const int size =
+            (type == ftString || type == ftMemo || type == ftBlob || type == ftBytes) ? int(d.length) : 0;
         TFieldDef &def = FieldDefs().Add(d.key, type, size, required);
         def.ReadOnly = readOnly;
         def.InternalCalcField = internalCalc;

@@ -176,7 +176,15 @@ protected:
     void InternalDelete() override;
     bool InternalSetFieldValue(TField &field, const QVariant &value) override;
     std::unique_ptr<TField> CreateFieldFor(const TFieldDef &def) override;
+    // Values are kept in the server's text (bytes for binary columns): the
+    // typed value is derived from it where the typed form can hold it (a TIME
+    // beyond 24 h, a zero date or microseconds read as the server's text),
+    // the text of a value is the stored text itself, and only NULL is null.
     QVariant ValueFromData(const TField &field, const FieldData &data) const override;
+    QString TextFromData(const TField &field, const FieldData &data) const override;
+    bool IsDataNull(const TField &field, const FieldData &data) const override;
+    // Input checked against the column and written in the server's form;
+    // input the column cannot take raises EConvertError naming the value.
     StoredValue DataFromValue(const TField &field, const QVariant &value) const override;
     void MasterChanged() override;
     void MasterDisabled() override;
@@ -198,6 +206,7 @@ private:
     void fetchAll();
     void finishResult();
     void readFieldValues();
+    void readExpressionDefaults(const QString &table, const QList<int> &columns);
     void discardOwnResult();
     // Sends one statement on the handle: cuts a trailing ";" for servers
     // before 3.22, drains whatever result the handle still carries, raises
@@ -220,7 +229,10 @@ private:
     bool hasCurrentBuffer() const;
     StoredValue currentValue(int column);
     StoredValue oldOrCurrentValue(int column);
+    // The SQL literal of a stored value: NULL, a hex literal for bytes (''
+    // when empty), else the escaped text in quotes.
     QString valueLiteral(const TField &field, const StoredValue &value);
+    const TFieldInfo *infoOf(const TField &field) const;
     QString conditionItem(int column, const TField &field, const StoredValue &value);
     QString fieldValuesText(bool modified, bool names, bool values);
     QString conditionOverColumns(const std::vector<int> &columns);
@@ -265,7 +277,6 @@ private:
     bool m_recordsExist = false;
     TMySQLRowStore m_store;
     std::vector<TFieldInfo> m_infos;
-    std::vector<char> m_cutAtNul; // per column: text column (cut at the first NUL)
     QStringList m_tables;
     // Key columns by column number.
     std::vector<int> m_primaryKeys, m_uniqueKeys, m_multipleKeys;

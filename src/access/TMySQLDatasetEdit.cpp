@@ -3,11 +3,21 @@
 // texts the server reads and writes.
 
 #include "access/MySQLStrUtils.h"
+#include "access/ServerValueText.h"
 #include "access/TMySQLDatasetBase.h"
 #include "access/TMySQLFields.h"
 #include "access/TMySQLServer.h"
 
+#include "dataset/ValueConvert.h"
+
 #include <QRegularExpression>
+#include <cmath>
+#include <optional>
+
+using ValueConvert::BytesOfText;
+using ValueConvert::BytesText;
+using ValueConvert::FloatTextExact;
+using ValueConvert::LeftCodePoints;
 
 namespace {
 
@@ -38,28 +48,29 @@ QString trimmedText(const FieldData &d)
     return QString::fromUtf8(d.data + b, e - b);
 }
 
+bool isText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
+}
+
 [[noreturn]] void notAnInteger(const QString &text)
 {
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
 // The decimal text of an integer value (BIGINT UNSIGNED beyond the signed
-// range included); raises for a value that is no integer.
+// range included); a text is kept as written once it is an integer.
 QString integerOf(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
-        const QString text = value.toString().trimmed();
-        bool ok = false;
-        const qint64 v = text.toLongLong(&ok);
-        if (ok)
-            return QString::number(v);
-        const quint64 u = text.toULongLong(&ok);
-        if (!ok)
-            notAnInteger(text);
-        return QString::number(u);
-    }
+    if (isText(value))
+        return ServerValueText::Integer(value.toString());
     if (value.typeId() == QMetaType::ULongLong)
         return QString::number(value.toULongLong());
+    if (value.typeId() == QMetaType::Double) {
+        const double d = value.toDouble();
+        if (d != std::floor(d) || !std::isfinite(d))
+            notAnInteger(FloatTextExact(d));
+    }
     bool ok = false;
     const qint64 v = value.toLongLong(&ok);
     if (!ok)
@@ -67,65 +78,116 @@ QString integerOf(const QVariant &value)
     return QString::number(v);
 }
 
-double floatOf(const QVariant &value)
+// A typed number as text; a text is kept as written once it is a number.
+QString numberOf(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
-        return StrToFloatDot(value.toString());
+    if (isText(value))
+        return ServerValueText::Number(value.toString());
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+        return QString::number(value.toLongLong());
+    if (value.typeId() == QMetaType::ULongLong)
+        return QString::number(value.toULongLong());
     bool ok = false;
     const double v = value.toDouble(&ok);
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()));
-    return v;
+    return FloatTextExact(v);
 }
 
-TTimeStamp timeStampOf(const QVariant &value, TFieldType type)
+// Fractional seconds as the column shows them: `decimals` digits, none for 0.
+QString fractionOf(const QTime &time, int decimals)
 {
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return TTimeStamp::FromDate(value.toDate());
-    case QMetaType::QTime: {
-        TTimeStamp t;
-        t.Time = value.toTime().msecsSinceStartOfDay();
-        return t;
-    }
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        return TTimeStamp::FromDate(dt.date(), dt.time());
-    }
-    default:
-        break;
-    }
-    const QString text = value.toString().trimmed();
-    TTimeStamp t;
-    if (type == ftTime) {
-        t = ParseTime(text);
-        if (text.isEmpty() || (t.Time == 0 && !text.startsWith(QLatin1Char('0'))))
-            throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(text));
-        return t;
-    }
-    t = text.contains(QLatin1Char(' ')) ? ParseDateTime(text) : ParseDate(text);
-    if (!t.HasDate())
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
-    return t;
+    if (decimals <= 0)
+        return {};
+    QString digits = QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'));
+    digits = digits.leftJustified(decimals, QLatin1Char('0'));
+    return QLatin1Char('.') + digits.left(decimals);
+}
+
+QString timeOf(const QTime &t, int decimals)
+{
+    return t.toString(QStringLiteral("hh:mm:ss")) + fractionOf(t, decimals);
+}
+
+// The fraction digits of a server time text ("12:30:00.125000" gives
+// milliseconds 125 and whether the digits beyond them are all zero).
+bool exactMilliseconds(const QString &fractionDigits, int *ms)
+{
+    QString d = fractionDigits.leftJustified(3, QLatin1Char('0'));
+    for (qsizetype i = 3; i < d.size(); ++i)
+        if (d[i] != QLatin1Char('0'))
+            return false;
+    *ms = d.left(3).toInt();
+    return true;
+}
+
+// A server TIME text as QTime when a time of day holds it exactly.
+std::optional<QTime> timeOfDay(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]+))?$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int ms = 0;
+    if (!exactMilliseconds(m.captured(4), &ms))
+        return std::nullopt;
+    const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), ms);
+    return t.isValid() ? std::optional<QTime>(t) : std::nullopt;
 }
 
 } // namespace
 
+const TFieldInfo *TMySQLDatasetBase::infoOf(const TField &field) const
+{
+    const int column = field.FieldNo() - 1;
+    return column >= 0 && size_t(column) < m_infos.size() ? &m_infos[size_t(column)] : nullptr;
+}
+
 // ---------------------------------------------------------------- reading values
+
+bool TMySQLDatasetBase::IsDataNull(const TField &field, const FieldData &data) const
+{
+    Q_UNUSED(field);
+    return data.isNull;
+}
+
+QString TMySQLDatasetBase::TextFromData(const TField &field, const FieldData &data) const
+{
+    if (data.isNull)
+        return {};
+    const TFieldInfo *info = infoOf(field);
+    switch (field.DataType()) {
+    case ftBytes:
+        return info && info->isBit() ? ServerValueText::BitText(data.bytes()) : BytesText(data.bytes());
+    case ftBlob:
+    case ftBoolean:
+        return TDataSet::TextFromData(field, data);
+    case ftDateTime:
+        // The compact TIMESTAMP of servers before 4.1 reads as a date and time.
+        if (info && info->isTimestamp() && !data.bytes().contains('-'))
+            return TDataSet::TextFromData(field, data);
+        return data.text();
+    case ftString:
+        // Blanks only: not null, but read as the empty text.
+        return allBlank(data) ? QString(QLatin1String("")) : data.text();
+    default:
+        return data.text();
+    }
+}
 
 QVariant TMySQLDatasetBase::ValueFromData(const TField &field, const FieldData &data) const
 {
     if (data.isNull)
         return {};
     const TFieldType type = field.DataType();
-    if (type == ftBlob)
+    if (type == ftBlob || type == ftBytes)
         return QByteArray(data.data, data.size);
     if (type == ftMemo)
         return data.text();
     // A text of blanks is not null but reads as empty.
     if (allBlank(data))
         return type == ftString ? QVariant(QString(QLatin1String(""))) : QVariant();
-    const int column = field.FieldNo() - 1;
+    const TFieldInfo *info = infoOf(field);
     switch (type) {
     case ftString:
         return data.text();
@@ -155,20 +217,34 @@ QVariant TMySQLDatasetBase::ValueFromData(const TField &field, const FieldData &
     case ftFloat:
     case ftCurrency:
         return StrToFloatDot(trimmedText(data));
+    case ftDecimal:
+        return trimmedText(data);
     case ftDate:
+        // A zero date has no QDate: it reads as 0001-01-01 here, while its
+        // text (TextFromData) stays the server's.
         return ParseDate(trimmedText(data)).ToDate();
-    case ftTime:
-        return ParseTime(trimmedText(data)).ToTime();
+    case ftTime: {
+        // Beyond a day, negative, or finer than milliseconds: the text.
+        const QString t = trimmedText(data);
+        if (const auto time = timeOfDay(t))
+            return *time;
+        return t;
+    }
     case ftDateTime: {
-        const bool timestamp =
-            column >= 0 && size_t(column) < m_infos.size() && m_infos[size_t(column)].isTimestamp();
-        const TTimeStamp t = timestamp ? ParseTimestamp(trimmedText(data)) : ParseDateTime(trimmedText(data));
-        if (!t.HasDate())
+        const QString t = trimmedText(data);
+        const bool compact = info && info->isTimestamp() && !t.contains(QLatin1Char('-'));
+        const TTimeStamp ts = compact ? ParseTimestamp(t) : ParseDateTime(t);
+        if (!ts.HasDate())
             return QDateTime();
-        return QDateTime(t.ToDate(), t.ToTime(), Qt::UTC);
+        QTime time = ts.ToTime();
+        const qsizetype blank = t.indexOf(QLatin1Char(' '));
+        if (!compact && blank >= 0)
+            if (const auto exact = timeOfDay(t.mid(blank + 1)))
+                time = *exact; // with its milliseconds
+        return QDateTime(ts.ToDate(), time, Qt::UTC);
     }
     default:
-        // Variant and unmapped types (BIT, JSON on MySQL, spatial types): the text.
+        // Variant and unmapped types (JSON on MySQL, ...): the text.
         return data.text();
     }
 }
@@ -179,19 +255,31 @@ StoredValue TMySQLDatasetBase::DataFromValue(const TField &field, const QVariant
 {
     if (!value.isValid())
         return StoredValue::null();
-    const int column = field.FieldNo() - 1;
+    const TFieldInfo *info = infoOf(field);
+    const int decimals = info ? int(qMin(info->decimals, 6u)) : 0;
+    const bool temporalText = isText(value);
     switch (field.DataType()) {
-    case ftString: {
-        QString s = value.toString();
-        if (field.Size() > 0 && s.size() > field.Size())
-            s.truncate(field.Size());
-        return StoredValue::of(s.toUtf8());
-    }
+    case ftString:
+        // Cut by characters, never inside a surrogate pair.
+        return StoredValue::of(LeftCodePoints(value.toString(), field.Size()).toUtf8());
     case ftMemo:
         return StoredValue::of(value.typeId() == QMetaType::QByteArray ? value.toByteArray()
                                                                        : value.toString().toUtf8());
     case ftBlob:
         return StoredValue::of(value.toByteArray());
+    case ftBytes: {
+        if (info && info->isBit())
+            return StoredValue::of(value.typeId() == QMetaType::QByteArray
+                                       ? value.toByteArray()
+                                       : ServerValueText::BitBytes(value.toString(), int(info->length)));
+        const QByteArray bytes =
+            value.typeId() == QMetaType::QByteArray ? value.toByteArray() : BytesOfText(value.toString());
+        if (field.Size() > 0 && bytes.size() > field.Size())
+            throw EConvertError(QStringLiteral("'%1' is longer than the column's %2 bytes")
+                                    .arg(BytesText(bytes))
+                                    .arg(field.Size()));
+        return StoredValue::of(bytes);
+    }
     case ftSmallint:
     case ftInteger:
     case ftWord:
@@ -200,17 +288,37 @@ StoredValue TMySQLDatasetBase::DataFromValue(const TField &field, const QVariant
         return StoredValue::of(integerOf(value).toUtf8());
     case ftFloat:
     case ftCurrency:
-        return StoredValue::of(FloatToStrDot(floatOf(value)).toUtf8());
+    case ftDecimal:
+        return StoredValue::of(numberOf(value).toUtf8());
     case ftBoolean:
         return StoredValue::of(value.toBool() ? QByteArray("1") : QByteArray("0"));
     case ftDate:
-        return StoredValue::of(FormatDate(timeStampOf(value, ftDate)).toUtf8());
+        if (temporalText)
+            return StoredValue::of(ServerValueText::Date(value.toString()).toUtf8());
+        if (value.typeId() == QMetaType::QDateTime)
+            return StoredValue::of(FormatDate(TTimeStamp::FromDate(value.toDateTime().date())).toUtf8());
+        return StoredValue::of(FormatDate(TTimeStamp::FromDate(value.toDate())).toUtf8());
     case ftTime:
-        return StoredValue::of(FormatTime(timeStampOf(value, ftTime)).toUtf8());
+        if (temporalText)
+            return StoredValue::of(ServerValueText::Time(value.toString(), decimals).toUtf8());
+        if (value.typeId() == QMetaType::QDateTime)
+            return StoredValue::of(timeOf(value.toDateTime().time(), decimals).toUtf8());
+        return StoredValue::of(timeOf(value.toTime(), decimals).toUtf8());
     case ftDateTime: {
-        const bool timestamp =
-            column >= 0 && size_t(column) < m_infos.size() && m_infos[size_t(column)].isTimestamp();
-        return StoredValue::of(FormatDateTime(timeStampOf(value, ftDateTime), timestamp).toUtf8());
+        if (temporalText)
+            return StoredValue::of(ServerValueText::DateTime(value.toString(), decimals).toUtf8());
+        QDateTime dt = value.toDateTime();
+        if (value.typeId() == QMetaType::QDate)
+            dt = QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
+        if (!dt.isValid())
+            throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(value.toString()));
+        // Servers before 4.1 send and expect the compact TIMESTAMP form.
+        const bool compact = info && info->isTimestamp() && m_server && m_server->IntVer() < 40100;
+        if (compact)
+            return StoredValue::of(FormatDateTime(TTimeStamp::FromDate(dt.date(), dt.time()), true).toUtf8());
+        return StoredValue::of(
+            (FormatDate(TTimeStamp::FromDate(dt.date())) + QLatin1Char(' ') + timeOf(dt.time(), decimals))
+                .toUtf8());
     }
     default:
         return StoredValue::of(value.typeId() == QMetaType::QByteArray ? value.toByteArray()
@@ -223,13 +331,20 @@ bool TMySQLDatasetBase::InternalSetFieldValue(TField &field, const QVariant &val
     const int column = columnOfField(field);
     if (column < 0 || size_t(column) >= Buffer().size())
         return false;
+    // A text equal to the value's own text is the value unchanged (a cell
+    // editor closed without a change): it keeps its stored form exactly.
+    const StoredValue &current = Buffer()[size_t(column)];
+    if (value.typeId() == QMetaType::QString && !current.isNull &&
+        TextFromData(field, current.view()) == value.toString()) {
+        SetBufferValue(column, StoredValue(current));
+        return true;
+    }
     StoredValue stored;
     try {
         stored = DataFromValue(field, value);
-    } catch (const EConvertError &) {
-        throw EAbort();
-    } catch (const EDatabaseError &) {
-        throw EAbort();
+    } catch (const EConvertError &e) {
+        // Refused input is reported, never dropped silently.
+        throw EDatabaseError(QStringLiteral("Field '%1': %2").arg(field.FieldName(), e.message()));
     }
     SetBufferValue(column, std::move(stored));
     return true;
@@ -244,7 +359,10 @@ void TMySQLDatasetBase::InternalInitRecord()
         const TFieldInfo &d = m_infos[c];
         buffer[c] = StoredValue::null();
         SetColumnModified(int(c), false);
-        if (d.isByteColumn(m_rawData))
+        // Bytes, and defaults the server computes (CURRENT_TIMESTAMP,
+        // (uuid())), are left to the server: the column stays out of the
+        // INSERT unless the user gives it a value.
+        if (d.isByteColumn(m_rawData) || d.isBinaryString() || d.defaultIsExpression)
             continue;
         if (d.defaultValue.isEmpty()) {
             buffer[c] = StoredValue::of(QByteArray(""));
@@ -325,8 +443,7 @@ void TMySQLDatasetBase::addRecord()
     TMySQLRowValues record(m_infos.size());
     for (size_t c = 0; c < m_infos.size() && c < buffer.size(); ++c) {
         const TFieldInfo &d = m_infos[c];
-        const bool hasValue = !buffer[c].isNull && !(d.isByteColumn(m_rawData) && buffer[c].bytes.isEmpty());
-        if (!hasValue || !ColumnModified(int(c)))
+        if (buffer[c].isNull || !ColumnModified(int(c)))
             continue;
         if (d.hasFlag(TFieldInfo::AutoIncrementFlag)) {
             // The id the server gave; unknown while the statement waits in the queue.

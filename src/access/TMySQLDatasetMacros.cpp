@@ -152,14 +152,15 @@ int TMySQLDatasetBase::columnOfField(const TField &field) const
     return field.FieldNo() - 1;
 }
 
-// The SQL literal of a value: blob and memo fields as a hexadecimal literal
-// (NULL when empty), other values as an escaped quoted text, NULL for null.
+// Bytes of blob, memo and binary fields go as a hexadecimal literal, so that
+// no byte depends on a character set or on escaping; an empty value is '',
+// never NULL. Other values are the escaped text in quotes.
 QString TMySQLDatasetBase::valueLiteral(const TField &field, const StoredValue &value)
 {
-    if (field.IsBlob())
-        return HexLiteral(value.isNull ? QByteArray() : value.bytes);
     if (value.isNull)
         return QStringLiteral("NULL");
+    if (field.IsBlob() || field.DataType() == ftBytes)
+        return value.bytes.isEmpty() ? QStringLiteral("''") : HexLiteral(value.bytes);
     return QuoteString(escape(QString::fromUtf8(value.bytes)));
 }
 

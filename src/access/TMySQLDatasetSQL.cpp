@@ -48,8 +48,9 @@ bool TMySQLDatasetBase::ExecuteSQL(const QString &text, bool expand, bool queue)
 
 bool TMySQLDatasetBase::ExecuteSQLList(const QStringList &lines, bool expand, bool queue)
 {
-    QStringList statements = lines;
-    SplitStatements(statements);
+    // Lines end with LF only: a string literal that spans lines must reach
+    // the server without a CR added to its value.
+    const QStringList statements = SplitStatementsOf(lines.join(QLatin1Char('\n')));
     if (statements.isEmpty())
         return false;
     DatabaseScope scope(*this, queue ? QString() : m_databaseName);
@@ -136,8 +137,7 @@ void TMySQLDatasetBase::checkRowFound(RowCheck check)
 
 bool TMySQLDatasetBase::executeTemplate(const QStringList &lines, RowCheck check)
 {
-    QStringList statements = lines;
-    SplitStatements(statements);
+    const QStringList statements = SplitStatementsOf(lines.join(QLatin1Char('\n')));
     if (statements.isEmpty())
         return false;
     DatabaseScope scope(*this, m_cachedUpdates ? QString() : templateDatabase());

@@ -101,8 +101,7 @@ unsigned char *TMySQLRowStore::reserve(size_t bytes)
     return p;
 }
 
-void TMySQLRowStore::appendLibraryRow(const char *const *values, const unsigned long *lengths,
-                                      const std::vector<char> &cutAtNul)
+void TMySQLRowStore::appendLibraryRow(const char *const *values, const unsigned long *lengths)
 {
     // A stack copy of the effective lengths keeps this a two-pass loop without
     // any allocation for ordinary column counts.
@@ -121,11 +120,7 @@ void TMySQLRowStore::appendLibraryRow(const char *const *values, const unsigned 
             total += 1;
             continue;
         }
-        size_t l = lengths ? lengths[c] : std::strlen(values[c]);
-        if (cutAtNul[size_t(c)] && l) {
-            if (const void *nul = std::memchr(values[c], 0, l))
-                l = size_t(static_cast<const char *>(nul) - values[c]);
-        }
+        const size_t l = lengths ? lengths[c] : std::strlen(values[c]);
         len[c] = l;
         total += headerSize(l) + l;
     }

@@ -47,11 +47,9 @@ public:
     qint64 count() const { return qint64(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
 
-    // Appends a row straight from the client library: values[i] null is NULL;
-    // lengths[i] bytes are taken, or for a column with cutAtNul[i] set, the
-    // bytes up to the first NUL.
-    void appendLibraryRow(const char *const *values, const unsigned long *lengths,
-                          const std::vector<char> &cutAtNul);
+    // Appends a row straight from the client library: values[i] null is NULL,
+    // otherwise lengths[i] bytes are taken as they are (NUL bytes included).
+    void appendLibraryRow(const char *const *values, const unsigned long *lengths);
     void append(const TMySQLRowValues &values) { insert(count(), values); }
     // Inserts before the row at index (index == count() appends).
     void insert(qint64 index, const TMySQLRowValues &values);

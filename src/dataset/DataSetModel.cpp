@@ -341,6 +341,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         case ftLargeint:
         case ftFloat:
         case ftCurrency:
+        case ftDecimal:
             return int(Qt::AlignRight | Qt::AlignVCenter);
         default:
             return {};
@@ -426,7 +427,11 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
             started = true;
         }
         try {
-            if (!value.isValid() || value.isNull())
+            // A cell editor shows NULL as an empty text: that text coming
+            // back unchanged leaves the value NULL (not an empty value).
+            const bool emptyForNull =
+                field->IsNull() && value.typeId() == QMetaType::QString && value.toString().isEmpty();
+            if (!value.isValid() || value.isNull() || emptyForNull)
                 field->Clear();
             else
                 field->SetAsVariant(value);

@@ -27,7 +27,9 @@ class TDataSource;
 //
 // Editing: setData puts the record set into edit state (when it browses),
 // sets the field and, when the model started the edit and AutoPost is on,
-// posts at once. Failures are reported through the prompt seam (ShowErrors,
+// posts at once. An editor shows NULL as an empty text, so an empty text set
+// on a NULL cell leaves it NULL (an empty value stays empty). Failures,
+// refused input among them, are reported through the prompt seam (ShowErrors,
 // default on) and the editFailed signal; EAbort is silent. The record set
 // then stays in edit state, as after any failed post.
 class DataSetModel : public QAbstractTableModel

@@ -30,7 +30,13 @@ enum TFieldType {
     ftMemo,
     ftAutoInc,
     ftLargeint,
-    ftVariant
+    ftVariant,
+    // An exact decimal number kept as its text (DECIMAL/NUMERIC): no digit is
+    // lost to a double on the way.
+    ftDecimal,
+    // A binary string (BINARY, VARBINARY, BIT): its value is bytes, shown and
+    // edited in the text form of ValueConvert::BytesText.
+    ftBytes
 };
 
 // fkData and fkInternalCalc fields read their values from the rows (FieldNo > 0);

@@ -195,7 +195,8 @@ bool FieldBinding::WriteValue()
         return true;
     }
     const QString text = value.toString();
-    if (text.isEmpty() && field->DataType() != ftString && field->DataType() != ftMemo)
+    if (text.isEmpty() && field->DataType() != ftString && field->DataType() != ftMemo &&
+        field->DataType() != ftBytes)
         field->Clear();
     else
         field->SetAsString(text);

@@ -700,6 +700,7 @@ bool TDataSet::FieldFitsDef(const TField &field, const TFieldDef &def) const
             return 1;
         case ftFloat:
         case ftCurrency:
+        case ftDecimal:
             return 2;
         case ftString:
         case ftMemo:

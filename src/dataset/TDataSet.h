@@ -220,12 +220,17 @@ public:
     // text that is no valid number raises EConvertError; text trimmed of
     // blanks for non-string kinds, all-blank reads as NULL.
     virtual QVariant ValueFromData(const TField &field, const FieldData &data) const;
+    // The text of stored data (TField::AsString, grids): empty for NULL.
+    // Default: the field's TextOfValue of ValueFromData. A subclass whose
+    // stored form is already the value's text returns it unchanged, so
+    // that nothing a typed value cannot hold is lost on the way.
+    virtual QString TextFromData(const TField &field, const FieldData &data) const;
     // The null test of TField::IsNull. Default: data.isNull.
     virtual bool IsDataNull(const TField &field, const FieldData &data) const;
     // Stored form of a typed value (null for an invalid/null QVariant).
-    // Default: the canonical texts above; strings cut to Size characters when
-    // Size > 0; floats by FormatFloatDot; blobs the bytes. Raises
-    // EConvertError for a value that does not convert.
+    // Default: the canonical texts above; strings cut to Size characters
+    // (code points, never inside a surrogate pair) when Size > 0; floats by FormatFloatDot; blobs the bytes.
+    // Raises EConvertError for a value that does not convert.
     virtual StoredValue DataFromValue(const TField &field, const QVariant &value) const;
     // Writes a field (TField setters come here): checks state and read-only,
     // runs OnValidate, calls InternalSetFieldValue, then notifies

@@ -76,6 +76,13 @@ bool TDataSet::IsDataNull(const TField &field, const FieldData &data) const
     return data.isNull;
 }
 
+QString TDataSet::TextFromData(const TField &field, const FieldData &data) const
+{
+    if (data.isNull)
+        return {};
+    return field.TextOfValue(ValueFromData(field, data));
+}
+
 QVariant TDataSet::ValueFromData(const TField &field, const FieldData &data) const
 {
     if (data.isNull)
@@ -87,6 +94,7 @@ QVariant TDataSet::ValueFromData(const TField &field, const FieldData &data) con
     case ftUnknown:
         return data.text();
     case ftBlob:
+    case ftBytes:
         return QByteArray(data.bytes().data(), data.size);
     default:
         break;
@@ -105,6 +113,8 @@ QVariant TDataSet::ValueFromData(const TField &field, const FieldData &data) con
     case ftFloat:
     case ftCurrency:
         return ToDouble(text);
+    case ftDecimal:
+        return text;
     case ftBoolean:
         return ToBool(text);
     case ftDate:
@@ -124,16 +134,24 @@ StoredValue TDataSet::DataFromValue(const TField &field, const QVariant &value) 
         return StoredValue::null();
     switch (field.DataType()) {
     case ftString: {
-        QString s = value.toString();
-        if (field.Size() > 0 && s.size() > field.Size())
-            s.truncate(field.Size());
-        return StoredValue::of(s.toUtf8());
+        return StoredValue::of(LeftCodePoints(value.toString(), field.Size()).toUtf8());
     }
     case ftMemo:
     case ftBlob:
         if (value.typeId() == QMetaType::QByteArray)
             return StoredValue::of(value.toByteArray());
         return StoredValue::of(value.toString().toUtf8());
+    case ftBytes:
+        if (value.typeId() == QMetaType::QByteArray)
+            return StoredValue::of(value.toByteArray());
+        return StoredValue::of(BytesOfText(value.toString()));
+    case ftDecimal:
+        if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+            const QString t = TrimBlanks(value.toString());
+            ToDouble(t); // raises for a text that is no number
+            return StoredValue::of(t.toUtf8());
+        }
+        return StoredValue::of(FloatTextExact(ToDouble(value)).toUtf8());
     case ftSmallint:
     case ftInteger:
     case ftWord:

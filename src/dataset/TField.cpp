@@ -59,6 +59,12 @@ std::unique_ptr<TField> TField::CreateForType(TFieldType type, int size)
     case ftLargeint:
         f = std::make_unique<TLargeintField>();
         break;
+    case ftDecimal:
+        f = std::make_unique<TDecimalField>();
+        break;
+    case ftBytes:
+        f = std::make_unique<TBytesField>(size);
+        break;
     case ftVariant:
     case ftUnknown:
         f = std::make_unique<TVariantField>(type, size);
@@ -172,6 +178,14 @@ QString TField::TextOfValue(const QVariant &value) const
     case ftFloat:
     case ftCurrency:
         return FormatFloatDot(ToDouble(value));
+    case ftDecimal:
+        if (value.typeId() == QMetaType::Double)
+            return FloatTextExact(value.toDouble());
+        return value.toString();
+    case ftBytes:
+        if (value.typeId() == QMetaType::QByteArray)
+            return BytesText(value.toByteArray());
+        return value.toString();
     case ftBoolean:
         return ToBool(value) ? QStringLiteral("True") : QStringLiteral("False");
     case ftDate:
@@ -192,16 +206,21 @@ QString TField::TextOfValue(const QVariant &value) const
 
 QString TField::AsString() const
 {
+    if (m_dataSet && !Calculated())
+        return m_dataSet->TextFromData(*this, ActiveData());
     return TextOfValue(AsVariant());
 }
 
 int TField::AsInteger() const
 {
-    return int(ToInt64(AsVariant()));
+    return int(AsLargeInt());
 }
 
 qint64 TField::AsLargeInt() const
 {
+    // A decimal's text may have a fraction: rounded as a float would be.
+    if (m_dataType == ftDecimal)
+        return ToInt64(QVariant(AsFloat()));
     return ToInt64(AsVariant());
 }
 
@@ -245,8 +264,8 @@ QString TField::DisplayTextOf(const QVariant &value, bool isNull) const
 QString TField::DisplayText() const
 {
     if (IsBlob())
-        return DisplayTextOf({}, IsNull());
-    return DisplayTextOf(AsVariant(), false);
+        return DisplayTextOf({}, IsNull() || ActiveData().isEmpty());
+    return AsString();
 }
 
 QVariant TField::OldValue() const
@@ -323,14 +342,16 @@ QVariant TField::ValueAt(qint64 row) const
 
 QString TField::AsStringAt(qint64 row) const
 {
+    if (m_dataSet && !Calculated())
+        return m_dataSet->TextFromData(*this, DataAt(row));
     return TextOfValue(ValueAt(row));
 }
 
 QString TField::DisplayTextAt(qint64 row) const
 {
     if (IsBlob())
-        return DisplayTextOf({}, IsNullAt(row));
-    return DisplayTextOf(ValueAt(row), false);
+        return DisplayTextOf({}, IsNullAt(row) || DataAt(row).isEmpty());
+    return AsStringAt(row);
 }
 
 // --- TBlobField

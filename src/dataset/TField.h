@@ -18,7 +18,8 @@ class TBlobStream;
 // a million rows costs no field object per value.
 //
 // Typed values: strings and memos are QString, integer kinds int (large
-// integers qint64), float and currency double, dates QDate, times QTime,
+// integers qint64), float and currency double, decimals their exact text
+// (QString), binary strings QByteArray, dates QDate, times QTime,
 // date-times QDateTime in Qt::UTC used as plain wall-clock values (no time zone
 // is applied, so no local-time gap can change a value), blobs QByteArray.
 // NULL is an invalid QVariant. Typed getters of a NULL value answer 0, "",
@@ -221,6 +222,21 @@ public:
 
 protected:
     explicit TFloatField(TFieldType type) : TNumericField(type) {}
+};
+
+// DECIMAL: its value is the exact number text (QString); AsFloat converts.
+class TDecimalField : public TNumericField
+{
+public:
+    TDecimalField() : TNumericField(ftDecimal) {}
+};
+
+// A binary string: its value is the bytes (QByteArray); its text is
+// ValueConvert::BytesText. Edited in grids like a string.
+class TBytesField : public TField
+{
+public:
+    explicit TBytesField(int size = 0) : TField(ftBytes, size) {}
 };
 
 class TCurrencyField : public TFloatField

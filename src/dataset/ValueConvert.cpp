@@ -4,6 +4,7 @@
 #include "dataset/TDataSet.h"
 
 #include <QStringList>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -210,6 +211,74 @@ QString DateTimeText(const QDateTime &dateTime)
     if (!dateTime.isValid())
         return {};
     return DateText(dateTime.date()) + u' ' + TimeText(dateTime.time());
+}
+
+static bool looksLikeHexLiteral(QByteArrayView b)
+{
+    if (b.size() < 2 || b[0] != '0' || (b[1] != 'x' && b[1] != 'X') || b.size() % 2 != 0)
+        return false;
+    for (qsizetype i = 2; i < b.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+QString BytesText(QByteArrayView bytes)
+{
+    bool plain = !looksLikeHexLiteral(bytes);
+    for (qsizetype i = 0; plain && i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x20 || c == 0x7F)
+            plain = false;
+    }
+    if (plain) {
+        const QString text = QString::fromUtf8(bytes);
+        // Valid UTF-8 exactly when it converts back to the same bytes.
+        if (text.toUtf8() == bytes)
+            return text;
+    }
+    static const char digits[] = "0123456789ABCDEF";
+    QString out;
+    out.reserve(2 + 2 * bytes.size());
+    out += QLatin1String("0x");
+    for (char ch : bytes) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        out += QLatin1Char(digits[c >> 4]);
+        out += QLatin1Char(digits[c & 15]);
+    }
+    return out;
+}
+
+QByteArray BytesOfText(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (!looksLikeHexLiteral(utf8))
+        return utf8;
+    return QByteArray::fromHex(utf8.mid(2));
+}
+
+QString LeftCodePoints(const QString &text, qsizetype maxChars)
+{
+    if (maxChars <= 0 || text.size() <= maxChars)
+        return text;
+    qsizetype units = 0, chars = 0;
+    while (units < text.size() && chars < maxChars) {
+        units += (text.at(units).isHighSurrogate() && units + 1 < text.size() &&
+                  text.at(units + 1).isLowSurrogate())
+                     ? 2
+                     : 1;
+        ++chars;
+    }
+    return text.left(units);
+}
+
+QString FloatTextExact(double value)
+{
+    if (!std::isfinite(value))
+        return FormatFloatDot(value);
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return QString::fromLatin1(buf, qsizetype(r.ptr - buf));
 }
 
 } // namespace ValueConvert

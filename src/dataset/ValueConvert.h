@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -41,5 +43,21 @@ QDateTime ParseDateTime(const QString &text);
 QString DateText(const QDate &date);
 QString TimeText(const QTime &time);
 QString DateTimeText(const QDateTime &dateTime);
+
+// The text form of a binary value: the bytes themselves when they are UTF-8
+// text without control characters that does not itself look like a hex
+// literal, otherwise "0x" and two upper-case hex digits per byte. BytesOfText
+// reads that form back (a text "0x" + pairs of hex digits is bytes, any other
+// text its UTF-8 bytes), so BytesOfText(BytesText(b)) == b for every b.
+QString BytesText(QByteArrayView bytes);
+QByteArray BytesOfText(const QString &text);
+
+// The first maxChars characters (code points) of the text: a surrogate pair
+// is never cut apart. maxChars <= 0 keeps everything.
+QString LeftCodePoints(const QString &text, qsizetype maxChars);
+
+// The shortest text that reads back as the same double ("." decimals,
+// exponent where shorter); NaN and infinities as FormatFloatDot.
+QString FloatTextExact(double value);
 
 } // namespace ValueConvert

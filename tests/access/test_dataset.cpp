@@ -13,9 +13,10 @@ namespace {
 
 const char *typeName(TFieldType t)
 {
-    static const char *names[] = {
-        "ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean", "ftFloat",    "ftCurrency",
-        "ftDate",    "ftTime",   "ftDateTime", "ftBlob",    "ftMemo", "ftAutoInc", "ftLargeint", "ftVariant"};
+    static const char *names[] = {"ftUnknown",  "ftString",  "ftSmallint", "ftInteger", "ftWord",
+                                  "ftBoolean",  "ftFloat",   "ftCurrency", "ftDate",    "ftTime",
+                                  "ftDateTime", "ftBlob",    "ftMemo",     "ftAutoInc", "ftLargeint",
+                                  "ftVariant",  "ftDecimal", "ftBytes"};
     return names[t];
 }
 
@@ -43,7 +44,7 @@ TEST_F(DatasetTest, FieldTypesFollowTheColumnTypes)
         {"c_big bigint", ftLargeint, 0, false, false, ftString},
         {"c_float float", ftFloat, 0, false, false, ftString},
         {"c_double double", ftFloat, 0, false, false, ftString},
-        {"c_dec decimal(10,2)", ftFloat, 0, false, false, ftString},
+        {"c_dec decimal(10,2)", ftDecimal, 0, false, false, ftString},
         {"c_date date", ftDate, 0, false, false, ftString},
         {"c_time time", ftTime, 0, false, false, ftString},
         {"c_datetime datetime", ftDateTime, 0, false, false, ftString},
@@ -52,12 +53,12 @@ TEST_F(DatasetTest, FieldTypesFollowTheColumnTypes)
         {"c_vc varchar(255)", ftString, 255, false, false, ftString},
         {"c_char char(10) not null", ftString, 10, false, true, ftString},
         {"c_bigvc varchar(3000)", ftMemo, 3000, false, false, ftString},
-        {"c_vbin varbinary(10)", ftString, 10, false, false, ftString},
+        {"c_vbin varbinary(10)", ftBytes, 10, false, false, ftBytes},
         {"c_text text", ftMemo, 65535, false, false, ftMemo},
         {"c_blob blob", ftBlob, 65535, false, false, ftBlob},
         {"c_enum enum('a','bb')", ftString, 2, false, false, ftString},
         {"c_set set('x','y')", ftString, 3, false, false, ftString},
-        {"c_bit bit(1)", ftUnknown, 0, false, false, ftString},
+        {"c_bit bit(1)", ftBytes, 1, false, false, ftBytes},
     };
     QStringList columns;
     for (const Case &c : cases)

@@ -91,13 +91,13 @@ TEST_F(EditingTest, GeneratedStatements)
              ds.FieldByName("note")->SetAsString("hi");
          },
          "insert into ai set name='n',note=0x6869", "SELECT count(*) FROM ai WHERE note='hi'"},
-        {"an empty text is sent as NULL", "ai",
+        {"an empty text is sent as an empty text, not NULL", "ai",
          [](TMySQLDataset &ds) {
              ds.Insert();
              ds.FieldByName("name")->SetAsString("e");
              ds.FieldByName("note")->SetAsString("");
          },
-         "insert into ai set name='e',note=NULL", "SELECT count(*) FROM ai WHERE note IS NULL"},
+         "insert into ai set name='e',note=''", "SELECT count(*) FROM ai WHERE note=''"},
     };
     for (const Case &c : cases) {
         recreate();
