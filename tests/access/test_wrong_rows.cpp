@@ -380,16 +380,23 @@ TEST(TMySQLServerEntryPoints, RaiseWithoutAConnection)
     ScriptedPrompts p;
     TMySQLServer s;
     s.SetLoginPrompt(true);
-    const std::pair<const char *, std::function<void()>> cases[] = {
-        {"EscapeString", [&] { s.EscapeString("x"); }},
-        {"EscapeString on a null handle", [&] { s.EscapeString(nullptr, "x"); }},
-        {"CreateDatabase", [&] { s.CreateDatabase("qz_never"); }},
-        {"DropDatabase", [&] { s.DropDatabase("qz_never"); }},
-        {"ReloadGrants", [&] { s.ReloadGrants(); }},
+    struct Case
+    {
+        const char *what;
+        std::function<void()> call;
+        bool offersLogin; // a call on the server's own connection first offers the login
     };
-    for (const auto &[what, call] : cases) {
+    const Case cases[] = {
+        {"EscapeString", [&] { s.EscapeString("x"); }, true},
+        {"EscapeString on a null handle", [&] { s.EscapeString(nullptr, "x"); }, false},
+        {"CreateDatabase", [&] { s.CreateDatabase("qz_never"); }, true},
+        {"DropDatabase", [&] { s.DropDatabase("qz_never"); }, true},
+        {"ReloadGrants", [&] { s.ReloadGrants(); }, true},
+    };
+    for (const auto &[what, call, offersLogin] : cases) {
         SCOPED_TRACE(what);
-        p.answerLogin([](LoginRequest &) { return false; });
+        if (offersLogin)
+            p.answerLogin([](LoginRequest &) { return false; });
         EXPECT_EQ(errorOf(call), "Server could not connect");
         EXPECT_FALSE(s.Connected());
     }
