@@ -4,7 +4,7 @@
 // buffer: a plain memchr loop for ";". Prints every figure and one line
 // "ratio NAME VALUE" per ratio (time of NAME divided by the memchr pass, so
 // 1 would be as fast as memchr).
-#include "access/MySQLStrUtils.h"
+#include "access/StatementSplitter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -132,14 +132,10 @@ int main()
         listed = list.size();
     });
 
-    std::size_t tokenwise = 0;
-    const double tokenwiseTime = timeMedian(3, [&] { tokenwise = SplitStatementsTokenwise(text).size(); });
-
-    if (reused.size() != script.statements || fresh != script.statements || tokenwise != script.statements ||
+    if (reused.size() != script.statements || fresh != script.statements ||
         std::size_t(listed) != script.statements) {
-        std::printf("error: statement counts differ: expected %zu, split %zu, new list %zu, list form %lld, "
-                    "token by token %zu\n",
-                    script.statements, reused.size(), fresh, static_cast<long long>(listed), tokenwise);
+        std::printf("error: statement counts differ: expected %zu, split %zu, new list %zu, list form %lld\n",
+                    script.statements, reused.size(), fresh, static_cast<long long>(listed));
         return 1;
     }
 
@@ -151,10 +147,8 @@ int main()
     report("StatementList::Split", splitTime);
     report("StatementList (new list)", freshTime);
     report("SplitStatements (list form)", listTime);
-    report("token by token (TBasicParser)", tokenwiseTime);
     std::printf("ratio split_vs_memchr %.2f\n", splitTime / memchrTime);
     std::printf("ratio split_new_list_vs_memchr %.2f\n", freshTime / memchrTime);
     std::printf("ratio split_list_form_vs_memchr %.2f\n", listTime / memchrTime);
-    std::printf("ratio split_tokenwise_vs_memchr %.2f\n", tokenwiseTime / memchrTime);
     return 0;
 }
