@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -148,17 +149,77 @@ template <typename Char> std::size_t plainRun(const Char *s, std::size_t i, std:
     return n;
 }
 
-template <typename Char> class Splitter
+// Where statements go: all into one buffer with their spans (StatementList)...
+class BufferSink
 {
 public:
-    using Buffer = std::basic_string<Char>;
+    BufferSink(std::string &buffer, std::vector<Span> &spans) : m_buffer(buffer), m_spans(spans) {}
 
-    Splitter(Buffer &out, std::vector<Span> &spans) : m_out(out), m_spans(spans) {}
+    std::size_t size() const { return m_buffer.size() - m_start; }
+    void append(const char *p, std::size_t n) { m_buffer.append(p, n); }
+    void push(char c) { m_buffer.push_back(c); }
+    // Keeps the statement when it is more than a ";", without blanks and
+    // control characters at its ends.
+    void end()
+    {
+        std::size_t b = m_start, e = m_buffer.size();
+        while (e > b && code(m_buffer[e - 1]) <= 32)
+            --e;
+        while (b < e && code(m_buffer[b]) <= 32)
+            ++b;
+        if (e - b > 1 || (e - b == 1 && m_buffer[b] != ';'))
+            m_spans.push_back({b, e - b});
+        else
+            e = m_start;
+        m_buffer.resize(e);
+        m_start = e;
+    }
+
+private:
+    std::string &m_buffer;
+    std::vector<Span> &m_spans;
+    std::size_t m_start = 0;
+};
+
+// ... or each into a string of its own. A statement is gathered in a scratch
+// buffer that keeps its capacity, so each string is allocated once, at its
+// final size.
+class StringListSink
+{
+public:
+    explicit StringListSink(QStringList &list) : m_list(list) {}
+
+    std::size_t size() const { return m_current.size(); }
+    void append(const char16_t *p, std::size_t n) { m_current.append(p, n); }
+    void push(char16_t c) { m_current.push_back(c); }
+    void end()
+    {
+        std::size_t b = 0, e = m_current.size();
+        while (e > b && m_current[e - 1] <= 32)
+            --e;
+        while (b < e && m_current[b] <= 32)
+            ++b;
+        if (e - b > 1 || (e - b == 1 && m_current[b] != u';'))
+            m_list.append(QString(reinterpret_cast<const QChar *>(m_current.data() + b), qsizetype(e - b)));
+        m_current.clear();
+    }
+
+private:
+    QStringList &m_list;
+    std::u16string m_current;
+};
+
+template <typename Char, typename Sink> class Splitter
+{
+public:
+    explicit Splitter(Sink &out) : m_out(out) {}
 
     void feed(const Char *s, std::size_t n)
     {
         if (m_done)
             return;
+        m_chunk = s;
+        m_runStart = m_runEnd = 0;
         std::size_t i = 0;
         if (m_escape && n > 0) {
             m_escape = false;
@@ -170,6 +231,7 @@ public:
             if (i < n)
                 i = step(s, i, n);
         }
+        flush();
     }
 
     // The CR LF between two lines of the list form; the same as feeding it.
@@ -186,8 +248,8 @@ public:
         case Backquoted:
         case Macro:
             m_escape = false; // an escaped CR is kept like any other
-            m_out.push_back('\r');
-            m_out.push_back('\n');
+            put('\r');
+            put('\n');
             break;
         case LineComment:
             m_state = Normal;
@@ -219,28 +281,37 @@ private:
         return s[i] == '*' && at(s, i + 1, n) == '/';
     }
 
-    bool statementEmpty() const { return m_out.size() == m_statementStart; }
+    // Kept text is gathered into runs of consecutive characters of the chunk,
+    // so text that passes through unchanged is copied in one piece.
+    bool statementEmpty() const { return m_out.size() == 0 && m_runEnd == m_runStart; }
 
-    void keep(Char c)
+    void flush()
     {
-        if (m_separated) {
-            if (!statementEmpty())
-                m_out.push_back(' ');
-            m_separated = false;
-        }
-        m_out.push_back(c);
+        m_out.append(m_chunk + m_runStart, m_runEnd - m_runStart);
+        m_runStart = m_runEnd;
     }
 
-    // Ordinary text of the Normal state; a leading blank in it stands for the
-    // separation before it.
-    void keepRun(const Char *p, std::size_t length)
+    // Keeps m_chunk[i..j). After a separation one blank comes first, unless
+    // the kept text starts with a blank, which then stands for it.
+    void take(std::size_t i, std::size_t j)
     {
         if (m_separated) {
-            if (!statementEmpty() && p[0] != ' ')
-                m_out.push_back(' ');
             m_separated = false;
+            if (m_chunk[i] != ' ' && !statementEmpty())
+                put(' ');
         }
-        m_out.append(p, length);
+        if (i != m_runEnd) {
+            flush();
+            m_runStart = i;
+        }
+        m_runEnd = j;
+    }
+
+    // Writes a character that is not in the chunk at that place.
+    void put(Char c)
+    {
+        flush();
+        m_out.push(c);
     }
 
     // Skips what the current state can take without a decision.
@@ -251,13 +322,29 @@ private:
         case Normal:
             j = plainRun(s, i, n);
             if (j > i)
-                keepRun(s + i, j - i);
+                take(i, j);
             return j;
         case Quoted:
-            j = findAny(s, i, n, m_quote, Char('\\'));
+            // Escapes and the closing quote are taken here too; a NUL, and a
+            // backslash at the end of the chunk, are left to step().
+            for (std::size_t from = i;; from = j + 2) {
+                j = findAny(s, from, n, m_quote, Char('\\'));
+                if (j < n && s[j] == m_quote) {
+                    take(i, j + 1);
+                    m_state = Normal;
+                    return j + 1;
+                }
+                if (j >= n || s[j] != '\\' || j + 1 >= n || s[j + 1] == 0)
+                    break;
+            }
             break;
         case Backquoted:
             j = findAny(s, i, n, Char('`'), Char('`'));
+            if (j < n && s[j] == '`') {
+                take(i, j + 1);
+                m_state = Normal;
+                return j + 1;
+            }
             break;
         case LineComment:
             return findAny(s, i, n, Char('\n'), Char('\n'));
@@ -266,7 +353,8 @@ private:
         case Macro:
             return i;
         }
-        m_out.append(s + i, j - i);
+        if (j > i)
+            take(i, j);
         return j;
     }
 
@@ -283,7 +371,7 @@ private:
         }
         if (s[i] == '\n')
             m_versionComment = false;
-        m_out.push_back(s[i]);
+        take(i, i + 1);
         return i + 1;
     }
 
@@ -300,7 +388,7 @@ private:
         switch (m_state) {
         case Normal:
             if (c == ';') {
-                keep(c);
+                take(i, i + 1);
                 endStatement();
                 return i + 1;
             }
@@ -333,22 +421,22 @@ private:
             } else if (c == '[') {
                 m_state = Macro;
             }
-            keep(c);
+            take(i, i + 1);
             return i + 1;
         case Quoted:
-            keep(c);
+            take(i, i + 1);
             if (c == '\\')
                 return escaped(s, i + 1, n);
             if (c == m_quote)
                 m_state = Normal;
             return i + 1;
         case Backquoted:
-            keep(c);
+            take(i, i + 1);
             if (c == '`')
                 m_state = Normal;
             return i + 1;
         case Macro:
-            keep(c);
+            take(i, i + 1);
             if (c == ']' || c == ' ')
                 m_state = Normal;
             return i + 1;
@@ -374,23 +462,14 @@ private:
 
     void endStatement()
     {
-        std::size_t b = m_statementStart, e = m_out.size();
-        while (e > b && code(m_out[e - 1]) <= 32)
-            --e;
-        while (b < e && code(m_out[b]) <= 32)
-            ++b;
-        if (e - b > 1 || (e - b == 1 && m_out[b] != ';'))
-            m_spans.push_back({b, e - b});
-        else
-            e = m_statementStart;
-        m_out.resize(e);
-        m_statementStart = e;
+        flush();
+        m_out.end();
         m_separated = false;
     }
 
-    Buffer &m_out;
-    std::vector<Span> &m_spans;
-    std::size_t m_statementStart = 0;
+    Sink &m_out;
+    const Char *m_chunk = nullptr;
+    std::size_t m_runStart = 0, m_runEnd = 0; // pending kept text m_chunk[m_runStart..m_runEnd)
     State m_state = Normal;
     Char m_quote = 0;
     bool m_versionComment = false; // a "/*!" is open
@@ -406,7 +485,8 @@ void StatementList::Split(std::string_view script)
     m_buffer.clear();
     m_spans.clear();
     m_buffer.reserve(script.size()); // the output is never longer than the input
-    Splitter<char> splitter(m_buffer, m_spans);
+    BufferSink sink(m_buffer, m_spans);
+    Splitter<char, BufferSink> splitter(sink);
     splitter.feed(script.data(), script.size());
     splitter.finish();
 }
@@ -428,15 +508,6 @@ QStringList StatementList::ToStringList() const
 
 namespace {
 
-QStringList toStringList(const std::u16string &buffer, const std::vector<Span> &spans)
-{
-    QStringList result;
-    result.reserve(qsizetype(spans.size()));
-    for (const Span &s : spans)
-        result << QString(reinterpret_cast<const QChar *>(buffer.data() + s.offset), qsizetype(s.length));
-    return result;
-}
-
 const char16_t *utf16(const QString &s)
 {
     return reinterpret_cast<const char16_t *>(s.constData());
@@ -446,28 +517,23 @@ const char16_t *utf16(const QString &s)
 
 void SplitStatements(QStringList &list)
 {
-    std::size_t total = 0;
-    for (const QString &line : list)
-        total += std::size_t(line.size()) + 2;
-    std::u16string buffer;
-    buffer.reserve(total);
-    std::vector<Span> spans;
-    Splitter<char16_t> splitter(buffer, spans);
-    for (const QString &line : list) {
+    QStringList result;
+    StringListSink sink(result);
+    Splitter<char16_t, StringListSink> splitter(sink);
+    for (const QString &line : std::as_const(list)) {
         splitter.feed(utf16(line), std::size_t(line.size()));
         splitter.lineBreak();
     }
     splitter.finish();
-    list = toStringList(buffer, spans);
+    list = std::move(result);
 }
 
 QStringList SplitStatementsOf(const QString &script)
 {
-    std::u16string buffer;
-    buffer.reserve(std::size_t(script.size()));
-    std::vector<Span> spans;
-    Splitter<char16_t> splitter(buffer, spans);
+    QStringList result;
+    StringListSink sink(result);
+    Splitter<char16_t, StringListSink> splitter(sink);
     splitter.feed(utf16(script), std::size_t(script.size()));
     splitter.finish();
-    return toStringList(buffer, spans);
+    return result;
 }
