@@ -317,41 +317,83 @@ private:
     // Skips what the current state can take without a decision.
     std::size_t skip(const Char *s, std::size_t i, std::size_t n)
     {
-        std::size_t j = i;
         switch (m_state) {
         case Normal:
-            j = plainRun(s, i, n);
-            if (j > i)
-                take(i, j);
-            return j;
+            return skipNormal(s, i, n);
         case Quoted:
-            // Escapes and the closing quote are taken here too; a NUL, and a
-            // backslash at the end of the chunk, are left to step().
-            for (std::size_t from = i;; from = j + 2) {
-                j = findAny(s, from, n, m_quote, Char('\\'));
-                if (j < n && s[j] == m_quote) {
-                    take(i, j + 1);
-                    m_state = Normal;
-                    return j + 1;
-                }
-                if (j >= n || s[j] != '\\' || j + 1 >= n || s[j + 1] == 0)
-                    break;
-            }
-            break;
+            return skipQuoted(s, i, n);
         case Backquoted:
-            j = findAny(s, i, n, Char('`'), Char('`'));
-            if (j < n && s[j] == '`') {
-                take(i, j + 1);
-                m_state = Normal;
-                return j + 1;
-            }
-            break;
+            return skipBackquoted(s, i, n);
         case LineComment:
             return findAny(s, i, n, Char('\n'), Char('\n'));
         case BlockComment:
             return findAny(s, i, n, Char('*'), Char('/'));
         case Macro:
-            return i;
+            break;
+        }
+        return i;
+    }
+
+    // Ordinary text, and what usually interrupts it: blanks, strings and
+    // names. The rest is left to step().
+    std::size_t skipNormal(const Char *s, std::size_t i, std::size_t n)
+    {
+        for (;;) {
+            const std::size_t j = plainRun(s, i, n);
+            if (j > i)
+                take(i, j);
+            if (j >= n)
+                return j;
+            const Char c = s[j];
+            if (c == '\'' || c == '"') {
+                take(j, j + 1);
+                m_state = Quoted;
+                m_quote = c;
+                i = skipQuoted(s, j + 1, n);
+            } else if (c == '`') {
+                take(j, j + 1);
+                m_state = Backquoted;
+                i = skipBackquoted(s, j + 1, n);
+            } else if (c != 0 && isBlank(c)) {
+                m_separated = true;
+                i = j + 1;
+                while (i < n && isBlank(s[i]))
+                    ++i;
+            } else {
+                return j;
+            }
+            if (m_state != Normal || i >= n)
+                return i;
+        }
+    }
+
+    // Escapes and the closing quote are taken here too; a NUL, and a
+    // backslash at the end of the chunk, are left to step().
+    std::size_t skipQuoted(const Char *s, std::size_t i, std::size_t n)
+    {
+        std::size_t j = i;
+        for (std::size_t from = i;; from = j + 2) {
+            j = findAny(s, from, n, m_quote, Char('\\'));
+            if (j < n && s[j] == m_quote) {
+                take(i, j + 1);
+                m_state = Normal;
+                return j + 1;
+            }
+            if (j >= n || s[j] != '\\' || j + 1 >= n || s[j + 1] == 0)
+                break;
+        }
+        if (j > i)
+            take(i, j);
+        return j;
+    }
+
+    std::size_t skipBackquoted(const Char *s, std::size_t i, std::size_t n)
+    {
+        const std::size_t j = findAny(s, i, n, Char('`'), Char('`'));
+        if (j < n && s[j] == '`') {
+            take(i, j + 1);
+            m_state = Normal;
+            return j + 1;
         }
         if (j > i)
             take(i, j);
