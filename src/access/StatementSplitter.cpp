@@ -98,7 +98,8 @@ template <typename Char> __m128i load(const Char *p)
 #endif
 
 // Index of the first of a, b or NUL in s[i..n), or n.
-template <typename Char> std::size_t findAny(const Char *s, std::size_t i, std::size_t n, Char a, Char b)
+template <typename Char>
+[[gnu::always_inline]] inline std::size_t findAny(const Char *s, std::size_t i, std::size_t n, Char a, Char b)
 {
 #if defined(__SSE2__)
     using L = Lanes<Char>;
@@ -117,7 +118,8 @@ template <typename Char> std::size_t findAny(const Char *s, std::size_t i, std::
 }
 
 // Index of the first character in s[i..n) that isNormalSpecial, or n.
-template <typename Char> std::size_t plainRun(const Char *s, std::size_t i, std::size_t n)
+template <typename Char>
+[[gnu::always_inline]] inline std::size_t plainRun(const Char *s, std::size_t i, std::size_t n)
 {
 #if defined(__SSE2__)
     using L = Lanes<Char>;
@@ -293,7 +295,15 @@ private:
 
     // Keeps m_chunk[i..j). After a separation one blank comes first, unless
     // the kept text starts with a blank, which then stands for it.
-    void take(std::size_t i, std::size_t j)
+    [[gnu::always_inline]] void take(std::size_t i, std::size_t j)
+    {
+        if (!m_separated && i == m_runEnd) [[likely]]
+            m_runEnd = j;
+        else
+            takeAfterGap(i, j);
+    }
+
+    [[gnu::noinline]] void takeAfterGap(std::size_t i, std::size_t j)
     {
         if (m_separated) {
             m_separated = false;
