@@ -3,8 +3,9 @@
 // comments, backquoted names), against the fastest possible pass over the same
 // buffer: a plain memchr loop for ";". Prints every figure and one line
 // "ratio NAME VALUE" per ratio (time of NAME divided by the memchr pass, so
-// 1 would be as fast as memchr).
-#include "access/MySQLStrUtils.h"
+// 1 would be as fast as memchr). The memchr pass runs right before each
+// timed run, and each ratio is the median of the per-round ratios.
+#include "access/StatementSplitter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -90,12 +91,23 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-double timeMedian(int runs, const std::function<void()> &run)
+// Time of run and its ratio to the peer, measured right before it in each
+// round, so that both see the same load on the machine; medians of both.
+struct Figure
 {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i)
-        t.push_back(seconds(run));
-    return median(t);
+    double time, ratio;
+};
+
+Figure measure(int rounds, const std::function<void()> &peer, const std::function<void()> &run)
+{
+    std::vector<double> times, ratios;
+    for (int i = 0; i < rounds; ++i) {
+        const double p = seconds(peer);
+        const double t = seconds(run);
+        times.push_back(t);
+        ratios.push_back(t / p);
+    }
+    return {median(times), median(ratios)};
 }
 
 } // namespace
@@ -108,7 +120,7 @@ int main()
     std::printf("script: %.1f MB, %zu statements\n", mb, script.statements);
 
     std::size_t semicolons = 0;
-    const double memchrTime = timeMedian(9, [&] {
+    const auto memchrPass = [&] {
         std::size_t count = 0;
         const char *p = text.data(), *end = p + text.size();
         while ((p = static_cast<const char *>(std::memchr(p, ';', std::size_t(end - p))))) {
@@ -116,30 +128,28 @@ int main()
             ++p;
         }
         semicolons = count;
-    });
+    };
+    const Figure memchrFigure = measure(
+        9, [] {}, memchrPass);
 
     StatementList reused;
-    const double splitTime = timeMedian(9, [&] { reused.Split(text); });
+    const Figure split = measure(9, memchrPass, [&] { reused.Split(text); });
     std::size_t fresh = 0;
-    const double freshTime = timeMedian(5, [&] { fresh = StatementList(text).size(); });
+    const Figure freshList = measure(5, memchrPass, [&] { fresh = StatementList(text).size(); });
 
     // The list form: script lines in, statements out as texts.
     const QStringList lines = QString::fromUtf8(text.data(), qsizetype(text.size())).split(QLatin1Char('\n'));
     qsizetype listed = 0;
-    const double listTime = timeMedian(3, [&] {
+    const Figure listForm = measure(5, memchrPass, [&] {
         QStringList list = lines;
         SplitStatements(list);
         listed = list.size();
     });
 
-    std::size_t tokenwise = 0;
-    const double tokenwiseTime = timeMedian(3, [&] { tokenwise = SplitStatementsTokenwise(text).size(); });
-
-    if (reused.size() != script.statements || fresh != script.statements || tokenwise != script.statements ||
+    if (reused.size() != script.statements || fresh != script.statements ||
         std::size_t(listed) != script.statements) {
-        std::printf("error: statement counts differ: expected %zu, split %zu, new list %zu, list form %lld, "
-                    "token by token %zu\n",
-                    script.statements, reused.size(), fresh, static_cast<long long>(listed), tokenwise);
+        std::printf("error: statement counts differ: expected %zu, split %zu, new list %zu, list form %lld\n",
+                    script.statements, reused.size(), fresh, static_cast<long long>(listed));
         return 1;
     }
 
@@ -147,14 +157,12 @@ int main()
         std::printf("%-28s %9.2f ms %9.1f MB/s\n", name, t * 1e3, mb / t);
     };
     std::printf("semicolons (memchr): %zu\n", semicolons);
-    report("memchr pass for ';'", memchrTime);
-    report("StatementList::Split", splitTime);
-    report("StatementList (new list)", freshTime);
-    report("SplitStatements (list form)", listTime);
-    report("token by token (TBasicParser)", tokenwiseTime);
-    std::printf("ratio split_vs_memchr %.2f\n", splitTime / memchrTime);
-    std::printf("ratio split_new_list_vs_memchr %.2f\n", freshTime / memchrTime);
-    std::printf("ratio split_list_form_vs_memchr %.2f\n", listTime / memchrTime);
-    std::printf("ratio split_tokenwise_vs_memchr %.2f\n", tokenwiseTime / memchrTime);
+    report("memchr pass for ';'", memchrFigure.time);
+    report("StatementList::Split", split.time);
+    report("StatementList (new list)", freshList.time);
+    report("SplitStatements (list form)", listForm.time);
+    std::printf("ratio split_vs_memchr %.2f\n", split.ratio);
+    std::printf("ratio split_new_list_vs_memchr %.2f\n", freshList.ratio);
+    std::printf("ratio split_list_form_vs_memchr %.2f\n", listForm.ratio);
     return 0;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 // SQL text utilities of the access layer: a string list with a configurable
-// line separator, token extraction, the statement splitter, the value texts
-// read from and written to the server, and the SQL literal forms of values.
+// line separator, token extraction, the value texts read from and written to
+// the server, and the SQL literal forms of values (the statement splitter has
+// its own header, included here for the callers that reach it through this one).
 // Stateless; nothing here knows about connections (escaping goes through
 // TMySQLServer::EscapeString on the handle the statement is sent on).
 
 #include "access/BasicParser.h"
+#include "access/StatementSplitter.h"
 #include "dataset/DatabaseError.h"
 
 #include <QByteArray>
@@ -48,51 +50,6 @@ private:
 // maximal runs of characters not in delimiters; empty when there is no such
 // token. ExtractToken(2, "enum('a','b')", "()") is "'a','b'".
 QString ExtractToken(int index, const QString &text, const QString &delimiters);
-
-// The statements of an SQL script, split at ";" outside quoted strings,
-// backquoted names, comments and macro references. Each statement keeps its
-// closing ";", comments are dropped, each line break becomes a blank, a run of
-// blanks after a token becomes one, and blanks and control characters are
-// trimmed at both ends; empty statements are left out. The script ends at its
-// first NUL. All statements live in one buffer owned by the list, so splitting
-// costs no allocation per token or statement.
-class StatementList
-{
-public:
-    StatementList() = default;
-    explicit StatementList(std::string_view utf8Script) { Split(utf8Script); }
-
-    // Replaces the contents by the statements of the script.
-    void Split(std::string_view utf8Script);
-
-    std::size_t size() const { return m_spans.size(); }
-    bool empty() const { return m_spans.empty(); }
-    // The statement's UTF-8 bytes; valid until the next Split.
-    std::string_view at(std::size_t i) const
-    {
-        return {m_buffer.data() + m_spans[i].offset, m_spans[i].length};
-    }
-    std::string_view operator[](std::size_t i) const { return at(i); }
-    QString Statement(std::size_t i) const;
-    QStringList ToStringList() const;
-
-private:
-    struct Span
-    {
-        std::size_t offset, length;
-    };
-    std::string m_buffer;
-    std::vector<Span> m_spans;
-};
-
-// Replaces the lines of the list by the statements of its text (lines joined
-// with CR LF), as StatementList describes.
-void SplitStatements(QStringList &list);
-// The statements of a script, as StatementList describes.
-QStringList SplitStatementsOf(const QString &script);
-// The same split done token by token with TBasicParser; the plain definition
-// StatementList is checked against (tests, fuzzing). Slower.
-std::vector<std::string> SplitStatementsTokenwise(std::string_view utf8Script);
 
 // A value read as a day number and the milliseconds into that day. Day 1 is
 // 0001-01-01 (proleptic Gregorian calendar); Date 0 means no valid date.

@@ -7,13 +7,6 @@
 class MainFrame;
 class TMySQLDatasetBase;
 
-// The statement text as the monitor shows it: every password literal is
-// replaced by '***' (PASSWORD('...'), OLD_PASSWORD('...'), IDENTIFIED BY
-// [PASSWORD] '...', IDENTIFIED WITH plugin BY/AS '...', IDENTIFIED VIA plugin
-// USING '...', PASSWORD = '...', MASTER_PASSWORD = '...'). Other literals,
-// comments and quoted names are left as they are.
-QString MaskPasswords(const QString &sql);
-
 // The SQL monitor M_Monitor (newest statement first, emptied when it holds
 // more than 300 lines) and the query summary line P_Query; the logging hook
 // of the main window's four record sets, the monitor's popup menu and the two

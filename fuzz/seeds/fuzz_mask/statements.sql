@@ -1,0 +1,3 @@
+SET PASSWORD FOR 'bob'@'%' = PASSWORD('s3cret');
+CREATE USER a IDENTIFIED BY 'x''y', b IDENTIFIED VIA ed25519 USING PASSWORD('p');
+SELECT 'PASSWORD(', `identified` FROM t /* IDENTIFIED BY 'x' */ WHERE a = 'by';

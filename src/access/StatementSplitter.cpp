@@ -1,0 +1,591 @@
+#include "access/StatementSplitter.h"
+
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// One state machine serves both text forms: UTF-8 bytes (StatementList) and
+// UTF-16 code units (the QString forms, which so never convert the script).
+// It reads a script as a sequence of chunks and keeps its state between
+// them; the list form feeds each line as a chunk and its CR LF through
+// lineBreak(). A look-ahead past the end of a chunk reads NUL, which for every
+// rule means the same as the CR that really follows a line there.
+//
+// The bulk of a script is string contents and runs of ordinary characters, so
+// each state first skips what it can with a vector scan and hands the one
+// character that needs a decision to step(). While a "/*!" is open everything
+// goes through step(), which is the rule book; the scans only ever stop
+// earlier than necessary, never later.
+
+namespace {
+
+using Span = StatementList::Span;
+
+template <typename Char> unsigned code(Char c)
+{
+    return static_cast<std::make_unsigned_t<Char>>(c);
+}
+
+template <typename Char> bool isBlank(Char c) // 1 .. 32
+{
+    return code(c) - 1u < 32u;
+}
+
+template <typename Char> bool isClientBlank(Char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A blank in the middle of ordinary text is copied as it is when the next
+// character is ordinary too; before another blank or what may start a
+// comment or be dropped it is left to step(), which turns the whole run into
+// one blank.
+template <typename Char> bool isNormalSpecial(Char c, Char next)
+{
+    switch (code(c)) {
+    case ' ':
+        return isBlank(next) || next == 0 || next == '-' || next == '#' || next == '/' || next == '\\';
+    case ';':
+    case '\'':
+    case '"':
+    case '`':
+    case '#':
+    case '-':
+    case '/':
+    case '*':
+    case '[':
+    case '\\':
+        return true;
+    default:
+        return code(c) <= 32;
+    }
+}
+
+#if defined(__SSE2__)
+
+template <typename Char> struct Lanes;
+
+template <> struct Lanes<char>
+{
+    static constexpr std::size_t count = 16;
+    static __m128i splat(char c) { return _mm_set1_epi8(c); }
+    static __m128i eq(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
+    static __m128i atMost32(__m128i a) { return _mm_cmpeq_epi8(_mm_min_epu8(a, _mm_set1_epi8(32)), a); }
+    static unsigned first(unsigned mask) { return unsigned(__builtin_ctz(mask)); }
+};
+
+template <> struct Lanes<char16_t>
+{
+    static constexpr std::size_t count = 8;
+    static __m128i splat(char16_t c) { return _mm_set1_epi16(short(c)); }
+    static __m128i eq(__m128i a, __m128i b) { return _mm_cmpeq_epi16(a, b); }
+    static __m128i atMost32(__m128i a)
+    {
+        return _mm_cmpeq_epi16(_mm_subs_epu16(a, _mm_set1_epi16(32)), _mm_setzero_si128());
+    }
+    static unsigned first(unsigned mask) { return unsigned(__builtin_ctz(mask)) / 2; }
+};
+
+template <typename Char> __m128i load(const Char *p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+#endif
+
+// Index of the first of a, b or NUL in s[i..n), or n.
+template <typename Char>
+[[gnu::always_inline]] inline std::size_t findAny(const Char *s, std::size_t i, std::size_t n, Char a, Char b)
+{
+#if defined(__SSE2__)
+    using L = Lanes<Char>;
+    const __m128i va = L::splat(a), vb = L::splat(b), zero = _mm_setzero_si128();
+    for (; i + L::count <= n; i += L::count) {
+        const __m128i x = load(s + i);
+        const unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(L::eq(x, va), L::eq(x, vb)), L::eq(x, zero))));
+        if (mask)
+            return i + L::first(mask);
+    }
+#endif
+    while (i < n && s[i] != a && s[i] != b && s[i] != 0)
+        ++i;
+    return i;
+}
+
+// Index of the first character in s[i..n) that isNormalSpecial, or n.
+template <typename Char>
+[[gnu::always_inline]] inline std::size_t plainRun(const Char *s, std::size_t i, std::size_t n)
+{
+#if defined(__SSE2__)
+    using L = Lanes<Char>;
+    const __m128i space = L::splat(' '), semicolon = L::splat(';'), quote = L::splat('\''),
+                  dquote = L::splat('"'), backquote = L::splat('`'), hash = L::splat('#'),
+                  minus = L::splat('-'), slash = L::splat('/'), star = L::splat('*'), bracket = L::splat('['),
+                  backslash = L::splat('\\');
+    // The next character is read too, so one more must be there.
+    for (; i + L::count < n; i += L::count) {
+        const __m128i x = load(s + i), next = load(s + i + 1);
+        const __m128i nextBreaks =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(L::atMost32(next), L::eq(next, minus)),
+                                      _mm_or_si128(L::eq(next, hash), L::eq(next, slash))),
+                         L::eq(next, backslash));
+        const __m128i plainSpace = _mm_andnot_si128(nextBreaks, L::eq(x, space));
+        __m128i special = _mm_andnot_si128(plainSpace, L::atMost32(x));
+        special = _mm_or_si128(special, _mm_or_si128(L::eq(x, semicolon), L::eq(x, quote)));
+        special = _mm_or_si128(special, _mm_or_si128(L::eq(x, dquote), L::eq(x, backquote)));
+        special = _mm_or_si128(special, _mm_or_si128(L::eq(x, hash), L::eq(x, minus)));
+        special = _mm_or_si128(special, _mm_or_si128(L::eq(x, slash), L::eq(x, star)));
+        special = _mm_or_si128(special, _mm_or_si128(L::eq(x, bracket), L::eq(x, backslash)));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(special)))
+            return i + L::first(mask);
+    }
+#endif
+    for (; i < n; ++i)
+        if (isNormalSpecial(s[i], i + 1 < n ? s[i + 1] : Char(0)))
+            return i;
+    return n;
+}
+
+// Where statements go: all into one buffer with their spans (StatementList)...
+class BufferSink
+{
+public:
+    BufferSink(std::string &buffer, std::vector<Span> &spans) : m_buffer(buffer), m_spans(spans) {}
+
+    std::size_t size() const { return m_buffer.size() - m_start; }
+    void append(const char *p, std::size_t n) { m_buffer.append(p, n); }
+    void push(char c) { m_buffer.push_back(c); }
+    // Keeps the statement when it is more than a ";", without blanks and
+    // control characters at its ends.
+    void end()
+    {
+        std::size_t b = m_start, e = m_buffer.size();
+        while (e > b && code(m_buffer[e - 1]) <= 32)
+            --e;
+        while (b < e && code(m_buffer[b]) <= 32)
+            ++b;
+        if (e - b > 1 || (e - b == 1 && m_buffer[b] != ';'))
+            m_spans.push_back({b, e - b});
+        else
+            e = m_start;
+        m_buffer.resize(e);
+        m_start = e;
+    }
+
+private:
+    std::string &m_buffer;
+    std::vector<Span> &m_spans;
+    std::size_t m_start = 0;
+};
+
+// ... or each into a string of its own. A statement is gathered in a scratch
+// buffer that keeps its capacity, so each string is allocated once, at its
+// final size.
+class StringListSink
+{
+public:
+    explicit StringListSink(QStringList &list) : m_list(list) {}
+
+    std::size_t size() const { return m_current.size(); }
+    void append(const char16_t *p, std::size_t n) { m_current.append(p, n); }
+    void push(char16_t c) { m_current.push_back(c); }
+    void end()
+    {
+        std::size_t b = 0, e = m_current.size();
+        while (e > b && m_current[e - 1] <= 32)
+            --e;
+        while (b < e && m_current[b] <= 32)
+            ++b;
+        if (e - b > 1 || (e - b == 1 && m_current[b] != u';'))
+            m_list.append(QString(reinterpret_cast<const QChar *>(m_current.data() + b), qsizetype(e - b)));
+        m_current.clear();
+    }
+
+private:
+    QStringList &m_list;
+    std::u16string m_current;
+};
+
+template <typename Char, typename Sink> class Splitter
+{
+public:
+    explicit Splitter(Sink &out) : m_out(out) {}
+
+    void feed(const Char *s, std::size_t n)
+    {
+        if (m_done)
+            return;
+        m_chunk = s;
+        m_runStart = m_runEnd = 0;
+        std::size_t i = 0;
+        if (m_escape && n > 0) {
+            m_escape = false;
+            i = escaped(s, 0, n);
+        }
+        while (i < n && !m_done) {
+            if (!m_versionComment)
+                i = skip(s, i, n);
+            if (i < n)
+                i = step(s, i, n);
+        }
+        flush();
+    }
+
+    // The CR LF between two lines of the list form; the same as feeding it.
+    void lineBreak()
+    {
+        if (m_done)
+            return;
+        m_versionComment = false;
+        switch (m_state) {
+        case Normal:
+            m_separated = true;
+            break;
+        case Quoted:
+        case Backquoted:
+        case Macro:
+            m_escape = false; // an escaped CR is kept like any other
+            put('\r');
+            put('\n');
+            break;
+        case LineComment:
+            m_state = Normal;
+            break;
+        case BlockComment:
+            break;
+        }
+    }
+
+    void finish() { endStatement(); }
+
+private:
+    enum State : std::uint8_t { Normal, Quoted, Backquoted, LineComment, BlockComment, Macro };
+
+    static Char at(const Char *s, std::size_t i, std::size_t n) { return i < n ? s[i] : Char(0); }
+    static bool opensVersionComment(const Char *s, std::size_t i, std::size_t n)
+    {
+        return s[i] == '/' && at(s, i + 1, n) == '*' && at(s, i + 2, n) == '!';
+    }
+    static bool opensComment(const Char *s, std::size_t i, std::size_t n)
+    {
+        if (s[i] != '/' || at(s, i + 1, n) != '*')
+            return false;
+        const Char c = at(s, i + 2, n);
+        return c != '!' && !(c == 'M' && at(s, i + 3, n) == '!');
+    }
+    static bool closesComment(const Char *s, std::size_t i, std::size_t n)
+    {
+        return s[i] == '*' && at(s, i + 1, n) == '/';
+    }
+
+    // Kept text is gathered into runs of consecutive characters of the chunk,
+    // so text that passes through unchanged is copied in one piece.
+    bool statementEmpty() const { return m_out.size() == 0 && m_runEnd == m_runStart; }
+
+    void flush()
+    {
+        m_out.append(m_chunk + m_runStart, m_runEnd - m_runStart);
+        m_runStart = m_runEnd;
+    }
+
+    // Keeps m_chunk[i..j). After a separation one blank comes first, unless
+    // the kept text starts with a blank, which then stands for it.
+    [[gnu::always_inline]] void take(std::size_t i, std::size_t j)
+    {
+        if (!m_separated && i == m_runEnd) [[likely]]
+            m_runEnd = j;
+        else
+            takeAfterGap(i, j);
+    }
+
+    [[gnu::noinline]] void takeAfterGap(std::size_t i, std::size_t j)
+    {
+        if (m_separated) {
+            m_separated = false;
+            if (m_chunk[i] != ' ' && !statementEmpty())
+                put(' ');
+        }
+        if (i != m_runEnd) {
+            flush();
+            m_runStart = i;
+        }
+        m_runEnd = j;
+    }
+
+    // Writes a character that is not in the chunk at that place.
+    void put(Char c)
+    {
+        flush();
+        m_out.push(c);
+    }
+
+    // Skips what the current state can take without a decision.
+    std::size_t skip(const Char *s, std::size_t i, std::size_t n)
+    {
+        switch (m_state) {
+        case Normal:
+            return skipNormal(s, i, n);
+        case Quoted:
+            return skipQuoted(s, i, n);
+        case Backquoted:
+            return skipBackquoted(s, i, n);
+        case LineComment:
+            return findAny(s, i, n, Char('\n'), Char('\n'));
+        case BlockComment:
+            return findAny(s, i, n, Char('*'), Char('/'));
+        case Macro:
+            break;
+        }
+        return i;
+    }
+
+    // Ordinary text, and what usually interrupts it: blanks, strings and
+    // names. The rest is left to step().
+    std::size_t skipNormal(const Char *s, std::size_t i, std::size_t n)
+    {
+        for (;;) {
+            const std::size_t j = plainRun(s, i, n);
+            if (j > i)
+                take(i, j);
+            if (j >= n)
+                return j;
+            const Char c = s[j];
+            if (c == '\'' || c == '"') {
+                take(j, j + 1);
+                m_state = Quoted;
+                m_quote = c;
+                i = skipQuoted(s, j + 1, n);
+            } else if (c == '`') {
+                take(j, j + 1);
+                m_state = Backquoted;
+                i = skipBackquoted(s, j + 1, n);
+            } else if (c != 0 && isBlank(c)) {
+                m_separated = true;
+                i = j + 1;
+                while (i < n && isBlank(s[i]))
+                    ++i;
+            } else {
+                return j;
+            }
+            if (m_state != Normal || i >= n)
+                return i;
+        }
+    }
+
+    // Escapes and the closing quote are taken here too; a NUL, and a
+    // backslash at the end of the chunk, are left to step().
+    std::size_t skipQuoted(const Char *s, std::size_t i, std::size_t n)
+    {
+        std::size_t j = i;
+        for (std::size_t from = i;; from = j + 2) {
+            j = findAny(s, from, n, m_quote, Char('\\'));
+            if (j < n && s[j] == m_quote) {
+                take(i, j + 1);
+                m_state = Normal;
+                return j + 1;
+            }
+            if (j >= n || s[j] != '\\' || j + 1 >= n || s[j + 1] == 0)
+                break;
+        }
+        if (j > i)
+            take(i, j);
+        return j;
+    }
+
+    std::size_t skipBackquoted(const Char *s, std::size_t i, std::size_t n)
+    {
+        const std::size_t j = findAny(s, i, n, Char('`'), Char('`'));
+        if (j < n && s[j] == '`') {
+            take(i, j + 1);
+            m_state = Normal;
+            return j + 1;
+        }
+        if (j > i)
+            take(i, j);
+        return j;
+    }
+
+    // The character after a backslash in a string.
+    std::size_t escaped(const Char *s, std::size_t i, std::size_t n)
+    {
+        if (i >= n) {
+            m_escape = true;
+            return i;
+        }
+        if (s[i] == 0) {
+            m_done = true;
+            return n;
+        }
+        if (s[i] == '\n')
+            m_versionComment = false;
+        take(i, i + 1);
+        return i + 1;
+    }
+
+    // Decides on the character at s[i]; returns where to go on.
+    std::size_t step(const Char *s, std::size_t i, std::size_t n)
+    {
+        const Char c = s[i];
+        if (c == 0) {
+            m_done = true;
+            return n;
+        }
+        if (c == '\n')
+            m_versionComment = false; // the client forgets it at every line end
+        switch (m_state) {
+        case Normal:
+            if (c == ';') {
+                take(i, i + 1);
+                endStatement();
+                return i + 1;
+            }
+            if (c == '#' || (c == '-' && at(s, i + 1, n) == '-' &&
+                             (at(s, i + 2, n) == 0 || isClientBlank(at(s, i + 2, n)) || statementEmpty()))) {
+                m_state = LineComment;
+                m_separated = true;
+                return i + 1;
+            }
+            if (opensComment(s, i, n)) {
+                m_state = BlockComment;
+                m_separated = true;
+                return i + 2;
+            }
+            if (isBlank(c)) {
+                m_separated = true;
+                return i + 1;
+            }
+            if (c == '\\' && at(s, i + 1, n) == '-')
+                return i + 2; // the sandbox switch
+            if (opensVersionComment(s, i, n))
+                m_versionComment = true;
+            else if (m_versionComment && closesComment(s, i, n))
+                m_versionComment = false;
+            if (c == '\'' || c == '"') {
+                m_state = Quoted;
+                m_quote = c;
+            } else if (c == '`') {
+                m_state = Backquoted;
+            } else if (c == '[') {
+                m_state = Macro;
+            }
+            take(i, i + 1);
+            return i + 1;
+        case Quoted:
+            take(i, i + 1);
+            if (c == '\\')
+                return escaped(s, i + 1, n);
+            if (c == m_quote)
+                m_state = Normal;
+            return i + 1;
+        case Backquoted:
+            take(i, i + 1);
+            if (c == '`')
+                m_state = Normal;
+            return i + 1;
+        case Macro:
+            take(i, i + 1);
+            if (c == ']' || c == ' ')
+                m_state = Normal;
+            return i + 1;
+        case LineComment:
+            if (c == '\n')
+                m_state = Normal;
+            return i + 1;
+        case BlockComment:
+            if (opensComment(s, i, n))
+                return i + 2;
+            if (closesComment(s, i, n) && !m_versionComment) {
+                m_state = Normal;
+                return i + 2;
+            }
+            if (opensVersionComment(s, i, n))
+                m_versionComment = true;
+            else if (m_versionComment && closesComment(s, i, n))
+                m_versionComment = false;
+            return i + 1;
+        }
+        return i + 1;
+    }
+
+    void endStatement()
+    {
+        flush();
+        m_out.end();
+        m_separated = false;
+    }
+
+    Sink &m_out;
+    const Char *m_chunk = nullptr;
+    std::size_t m_runStart = 0, m_runEnd = 0; // pending kept text m_chunk[m_runStart..m_runEnd)
+    State m_state = Normal;
+    Char m_quote = 0;
+    bool m_versionComment = false; // a "/*!" is open
+    bool m_separated = false;      // blanks or comments since the last kept character
+    bool m_escape = false;         // a chunk ended right after a backslash in a string
+    bool m_done = false;           // a NUL ended the script
+};
+
+} // namespace
+
+void StatementList::Split(std::string_view script)
+{
+    m_buffer.clear();
+    m_spans.clear();
+    m_buffer.reserve(script.size()); // the output is never longer than the input
+    BufferSink sink(m_buffer, m_spans);
+    Splitter<char, BufferSink> splitter(sink);
+    splitter.feed(script.data(), script.size());
+    splitter.finish();
+}
+
+QString StatementList::Statement(std::size_t i) const
+{
+    const std::string_view v = at(i);
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
+QStringList StatementList::ToStringList() const
+{
+    QStringList result;
+    result.reserve(qsizetype(m_spans.size()));
+    for (std::size_t i = 0; i < m_spans.size(); ++i)
+        result << Statement(i);
+    return result;
+}
+
+namespace {
+
+const char16_t *utf16(const QString &s)
+{
+    return reinterpret_cast<const char16_t *>(s.constData());
+}
+
+} // namespace
+
+void SplitStatements(QStringList &list)
+{
+    QStringList result;
+    StringListSink sink(result);
+    Splitter<char16_t, StringListSink> splitter(sink);
+    for (const QString &line : std::as_const(list)) {
+        splitter.feed(utf16(line), std::size_t(line.size()));
+        splitter.lineBreak();
+    }
+    splitter.finish();
+    list = std::move(result);
+}
+
+QStringList SplitStatementsOf(const QString &script)
+{
+    QStringList result;
+    StringListSink sink(result);
+    Splitter<char16_t, StringListSink> splitter(sink);
+    splitter.feed(utf16(script), std::size_t(script.size()));
+    splitter.finish();
+    return result;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// The statement splitter of the access layer: cuts an SQL script into the
+// statements the command-line client would send for it, one by one.
+//
+// - A statement ends at ";" outside quoted strings, backquoted names, comments
+//   and macro references "[...]", and keeps its ";". A statement with nothing
+//   before its ";" is left out, so "select 1;;" is one statement.
+// - '...' and "..." are strings in which a backslash escapes the next
+//   character; `...` is a name without escapes. All may span lines.
+// - "#", and "--" followed by a blank (space, tab, line feed, vertical tab,
+//   form feed, carriage return) or by the end of the text, start a comment up
+//   to the next line feed; at the start of a statement "--" alone does.
+// - "/*" starts a comment up to "*/", except "/*!" and "/*M!": their text goes
+//   to the server as part of the statement. A "/*!" stays open up to the next
+//   "*/" outside strings, or up to the end of its line; while it is open, a
+//   "*/" inside an ordinary comment closes the "/*!" and not the comment.
+// - A macro reference runs from "[" up to and including the next "]" or blank.
+// - Between two kept pieces, any run of blanks, control characters and
+//   comments becomes one blank, so each statement is one line; blanks and
+//   control characters at both ends are removed.
+// - The script ends at its first NUL.
+//
+// - "\-" outside strings and comments is dropped: it is the client's sandbox
+//   switch, which mariadb-dump writes on the first line of every dump. The
+//   client's other backslash commands (\g, \G, \c, ...) and DELIMITER are not
+//   recognised: any other backslash outside strings is plain text.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The statements of a UTF-8 script. All statements live in one buffer owned
+// by the list, so splitting costs no allocation per statement.
+class StatementList
+{
+public:
+    StatementList() = default;
+    explicit StatementList(std::string_view utf8Script) { Split(utf8Script); }
+
+    // Replaces the contents by the statements of the script.
+    void Split(std::string_view utf8Script);
+
+    std::size_t size() const { return m_spans.size(); }
+    bool empty() const { return m_spans.empty(); }
+    // The statement's UTF-8 bytes; valid until the next Split.
+    std::string_view at(std::size_t i) const
+    {
+        return {m_buffer.data() + m_spans[i].offset, m_spans[i].length};
+    }
+    std::string_view operator[](std::size_t i) const { return at(i); }
+    QString Statement(std::size_t i) const;
+    QStringList ToStringList() const;
+
+    struct Span
+    {
+        std::size_t offset, length;
+    };
+
+private:
+    std::string m_buffer;
+    std::vector<Span> m_spans;
+};
+
+// Replaces the lines of the list by the statements of its text, the lines
+// joined with CR LF (so a string that spans lines holds CR LF).
+void SplitStatements(QStringList &list);
+// The statements of a script.
+QStringList SplitStatementsOf(const QString &script);

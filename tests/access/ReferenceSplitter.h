@@ -1,0 +1,168 @@
+#pragma once
+
+// A deliberately plain statement splitter: one byte at a time through a
+// handful of states, no lookup tables, no vector scans, no shared code with
+// the tokenizer or the production splitter. Tests and the fuzz target check
+// StatementList and SplitStatements against it.
+//
+// Rules (the command-line client's, plus the macro references):
+// - The text ends at its first NUL.
+// - ";" outside strings, backquoted names, comments and macro references ends
+//   a statement and stays in it. A statement with nothing before its ";" is
+//   left out.
+// - '...' and "..." are strings in which a backslash takes the next byte with
+//   it; `...` is a name without escapes. All three may span lines.
+// - "#", and "--" followed by a space, tab, line feed, vertical tab, form feed,
+//   carriage return or the end of the text, start a comment that runs to the
+//   next line feed. At the start of a statement "--" needs nothing after it.
+// - "/*" starts a comment, except "/*!" and "/*M!", whose text is kept and
+//   scanned like any other. "/*!" opens a version comment, which the next "*/"
+//   outside strings closes (and is kept); "/*M!" opens none, so its "*/" is
+//   plain text as well. A line feed closes a version comment. While one is open,
+//   a "*/" inside an ordinary comment only closes the version comment, so the
+//   ordinary comment runs on to the next "*/". "/*!" inside an ordinary comment
+//   opens a version comment too, and a "/*" inside one is skipped as a pair.
+// - "\\-" outside strings and comments (the client's sandbox switch, which
+//   dumps start with) is dropped; any other backslash there is plain text.
+// - "[" starts a macro reference that runs up to and including the next "]"
+//   or blank.
+// - Between two kept pieces, any run of bytes 1..32 and comments becomes one
+//   blank. A statement loses blanks and control bytes at both ends.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reference {
+
+inline std::vector<std::string> Split(std::string_view text)
+{
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        text = text.substr(0, nul);
+    const std::size_t n = text.size();
+    auto at = [&](std::size_t i) { return i < n ? text[i] : '\0'; };
+    auto clientBlank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
+    auto blank = [](char c) { return c >= 1 && c <= 32; };
+    auto opensVersionComment = [&](std::size_t i) {
+        return at(i) == '/' && at(i + 1) == '*' && at(i + 2) == '!';
+    };
+    auto opensComment = [&](std::size_t i) {
+        return at(i) == '/' && at(i + 1) == '*' && at(i + 2) != '!' &&
+               !(at(i + 2) == 'M' && at(i + 3) == '!');
+    };
+    auto closesComment = [&](std::size_t i) { return at(i) == '*' && at(i + 1) == '/'; };
+
+    enum State { Normal, Quoted, Backquoted, LineComment, BlockComment, Macro };
+    State state = Normal;
+    char quote = 0;
+    bool versionComment = false;
+    bool separated = false;
+
+    std::vector<std::string> result;
+    std::string statement;
+    auto keep = [&](char c) {
+        if (separated && !statement.empty())
+            statement += ' ';
+        separated = false;
+        statement += c;
+    };
+    auto endStatement = [&] {
+        while (!statement.empty() && static_cast<unsigned char>(statement.back()) <= 32)
+            statement.pop_back();
+        if (!statement.empty() && statement != ";")
+            result.push_back(statement);
+        statement.clear();
+        separated = false;
+    };
+
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = text[i];
+        if (c == '\n')
+            versionComment = false; // the client forgets it at every line end
+        switch (state) {
+        case Normal:
+            if (c == ';') {
+                keep(c);
+                endStatement();
+                ++i;
+            } else if (c == '#' || (c == '-' && at(i + 1) == '-' &&
+                                    (i + 2 == n || clientBlank(at(i + 2)) || statement.empty()))) {
+                state = LineComment;
+                separated = true;
+                ++i;
+            } else if (opensComment(i)) {
+                state = BlockComment;
+                separated = true;
+                i += 2;
+            } else if (blank(c)) {
+                separated = true;
+                ++i;
+            } else if (c == '\\' && at(i + 1) == '-') {
+                i += 2;
+            } else {
+                if (opensVersionComment(i))
+                    versionComment = true;
+                else if (versionComment && closesComment(i))
+                    versionComment = false;
+                if (c == '\'' || c == '"') {
+                    state = Quoted;
+                    quote = c;
+                } else if (c == '`') {
+                    state = Backquoted;
+                } else if (c == '[') {
+                    state = Macro;
+                }
+                keep(c);
+                ++i;
+            }
+            break;
+        case Quoted:
+            keep(c);
+            ++i;
+            if (c == '\\' && i < n) {
+                if (text[i] == '\n')
+                    versionComment = false;
+                keep(text[i++]);
+            } else if (c == quote)
+                state = Normal;
+            break;
+        case Backquoted:
+            keep(c);
+            ++i;
+            if (c == '`')
+                state = Normal;
+            break;
+        case Macro:
+            keep(c);
+            ++i;
+            if (c == ']' || c == ' ')
+                state = Normal;
+            break;
+        case LineComment:
+            if (c == '\n')
+                state = Normal;
+            ++i;
+            break;
+        case BlockComment:
+            if (opensComment(i)) {
+                i += 2;
+            } else if (closesComment(i) && !versionComment) {
+                state = Normal;
+                i += 2;
+            } else {
+                if (opensVersionComment(i))
+                    versionComment = true;
+                else if (versionComment && closesComment(i))
+                    versionComment = false;
+                ++i;
+            }
+            break;
+        }
+    }
+    endStatement();
+    return result;
+}
+
+} // namespace reference
