@@ -1,20 +1,32 @@
 #include "core/IniFile.h"
 
+#include "core/AtomicFile.h"
 #include "core/TextDecoding.h"
 
 #include <QFile>
-#include <QSaveFile>
-#include <QStringDecoder>
 
 namespace {
 
-QString readFile(const QString &path, bool *exists = nullptr)
+// A missing file reads as empty. readable is false only when the file exists
+// and could not be read whole.
+QString readFile(const QString &path, bool *readable = nullptr, QString *error = nullptr)
 {
     QFile f(path);
-    const bool ok = f.open(QIODevice::ReadOnly);
-    if (exists)
-        *exists = ok;
-    return ok ? TextDecoding::utf8OrWindows1252(f.readAll()) : QString();
+    if (!f.open(QIODevice::ReadOnly)) {
+        const bool missing = !f.exists();
+        if (readable)
+            *readable = missing;
+        if (error && !missing)
+            *error = f.errorString();
+        return QString();
+    }
+    const QByteArray bytes = f.readAll();
+    const bool ok = f.error() == QFileDevice::NoError;
+    if (readable)
+        *readable = ok;
+    if (error && !ok)
+        *error = f.errorString();
+    return ok ? TextDecoding::utf8OrWindows1252(bytes) : QString();
 }
 
 QStringList splitLines(const QString &text, bool *crlf = nullptr)
@@ -211,7 +223,10 @@ bool IniFile::DeleteKey(const QString &section, const QString &key)
 bool IniFile::rewrite(const QString &section, const QString &key, const QString *value)
 {
     bool crlf = false;
-    QStringList lines = splitLines(readFile(m_fileName), &crlf);
+    bool readable = true;
+    QStringList lines = splitLines(readFile(m_fileName, &readable, &m_lastError), &crlf);
+    if (!readable)
+        return false;
 
     qsizetype sectionLine = -1, lastEntry = -1, keyLine = -1;
     QString name, k, v;
@@ -248,13 +263,6 @@ bool IniFile::rewrite(const QString &section, const QString &key, const QString 
     }
 
     const QString eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QSaveFile out(m_fileName);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes = (lines.join(eol) + eol).toUtf8();
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return AtomicFile::Write(m_fileName, bytes, AtomicFile::NewFileMode::Default, &m_lastError);
 }

@@ -57,13 +57,17 @@ public:
     TColor ReadColor(const QString &section, const QString &key, TColor defaultValue) const;
     bool ValueExists(const QString &section, const QString &key) const;
 
-    // Writes return false when the file could not be written; the old file is
-    // then left as it was. Line breaks in a value are written as blanks.
-    bool WriteString(const QString &section, const QString &key, const QString &value);
-    bool WriteInteger(const QString &section, const QString &key, int value);
-    bool WriteBool(const QString &section, const QString &key, bool value); // "1" or "0"
-    bool WriteColor(const QString &section, const QString &key, TColor value);
-    bool DeleteKey(const QString &section, const QString &key);
+    // Writes return false when the file could not be written (LastError says
+    // why); the old file is then left as it was, byte for byte. An existing
+    // file that cannot be read is never written: the rewrite would lose every
+    // other key. Line breaks in a value are written as blanks.
+    [[nodiscard]] bool WriteString(const QString &section, const QString &key, const QString &value);
+    [[nodiscard]] bool WriteInteger(const QString &section, const QString &key, int value);
+    [[nodiscard]] bool WriteBool(const QString &section, const QString &key, bool value); // "1" or "0"
+    [[nodiscard]] bool WriteColor(const QString &section, const QString &key, TColor value);
+    [[nodiscard]] bool DeleteKey(const QString &section, const QString &key);
+    // The system's reason for the last failed write.
+    const QString &LastError() const { return m_lastError; }
 
     // The integer rule of ReadInteger, for other readers of INI texts.
     static bool ParseInteger(const QString &text, int &value);
@@ -71,4 +75,5 @@ public:
 private:
     bool rewrite(const QString &section, const QString &key, const QString *value);
     QString m_fileName;
+    QString m_lastError;
 };

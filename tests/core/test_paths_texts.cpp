@@ -1,8 +1,8 @@
 // Where the program's files are, and the interface texts by id and by hint.
-#include "support/PrintQt.h"
 #include "core/AppContext.h"
 #include "core/InterfaceTexts.h"
 #include "core/Paths.h"
+#include "support/PrintQt.h"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +57,12 @@ TEST(InterfaceTexts, GetTextFollowsTheLanguageSettingAtEveryCall)
     EXPECT_EQ(ctx.GetText(9002), QString());                           // missing key: empty
 
     IniFile other(dir.filePath(QStringLiteral("quarzel.ini")));
-    other.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("LAN"), QStringLiteral("English"));
+    ASSERT_TRUE(
+        other.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("LAN"), QStringLiteral("English")));
     EXPECT_EQ(ctx.GetText(9001), QStringLiteral("Quit the program?"));
 
-    other.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("LAN"), QStringLiteral("Klingonisch"));
+    ASSERT_TRUE(
+        other.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("LAN"), QStringLiteral("Klingonisch")));
     EXPECT_EQ(ctx.GetText(9001), QString()); // a language without a section has no texts
 }
 
