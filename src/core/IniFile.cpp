@@ -194,6 +194,13 @@ bool IniFile::WriteString(const QString &section, const QString &key, const QStr
     v.replace(QLatin1String("\r\n"), QLatin1String(" "));
     v.replace(QLatin1Char('\r'), QLatin1Char(' '));
     v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // The reader trims blanks and removes one pair of enclosing quotes; a
+    // value it would change so goes inside one more pair of double quotes.
+    const bool enclosed = v.size() >= 2 &&
+                          (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) &&
+                          v.back() == v.front();
+    if (!v.isEmpty() && (v.front().isSpace() || v.back().isSpace() || enclosed))
+        v = QLatin1Char('"') + v + QLatin1Char('"');
     return rewrite(section, key, &v);
 }
 

@@ -60,7 +60,8 @@ public:
     // Writes return false when the file could not be written (LastError says
     // why); the old file is then left as it was, byte for byte. An existing
     // file that cannot be read is never written: the rewrite would lose every
-    // other key. Line breaks in a value are written as blanks.
+    // other key. Line breaks in a value are written as blanks; any other value
+    // reads back as written (enclosing blanks and quotes included).
     [[nodiscard]] bool WriteString(const QString &section, const QString &key, const QString &value);
     [[nodiscard]] bool WriteInteger(const QString &section, const QString &key, int value);
     [[nodiscard]] bool WriteBool(const QString &section, const QString &key, bool value); // "1" or "0"

@@ -312,3 +312,18 @@ TEST(LayerTexts, MarksAreFilledInOrderAndArgumentsAreNotSearched)
               QStringLiteral("'80x' is not a valid whole number.")); // not in the language file
     LayerTexts::Install(previous);
 }
+
+TEST(IniFile, ValuesWithEnclosingBlanksOrQuotesReadBackAsWritten)
+{
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(QStringLiteral("quarzel.ini")));
+    for (const char *value :
+         {" lead", "trail ", "\"quoted\"", "'single'", "\"", "'", "a \"b\" c", "\"half", "plain", ""}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(ini.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("STDPROF"),
+                                    QString::fromUtf8(value)));
+        EXPECT_EQ(
+            ini.ReadString(QStringLiteral("ALLGEMEIN"), QStringLiteral("STDPROF"), QStringLiteral("<none>")),
+            QString::fromUtf8(value));
+    }
+}
