@@ -319,6 +319,9 @@ TEST(ProfileWindow, HelpFromTheModalWindowTakesInputBesideIt)
     ASSERT_NE(help, nullptr);
     w.window->setWindowModality(Qt::ApplicationModal);
     w.window->show();
+    // Room beside the dialog on the small offscreen screen.
+    w.window->move(0, 0);
+    help->resize(200, 300);
     ASSERT_EQ(QApplication::activeModalWidget(), w.window);
     Child<QPushButton>(*w.window, "BitBtn1")->click();
     EXPECT_TRUE(help->isVisible());
