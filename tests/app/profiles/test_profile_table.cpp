@@ -72,8 +72,9 @@ TEST(ProfileTable, UpgradeAppendsTheTwoColumnsToSixColumnFilesOnly)
         EXPECT_EQ(readAll(path), c.after);
         // The file as it was before the upgrade is kept beside it.
         EXPECT_EQ(QFile::exists(path + ".bak"), c.upgraded);
-        if (c.upgraded)
+        if (c.upgraded) {
             EXPECT_EQ(readAll(path + ".bak"), c.before);
+        }
     }
     EXPECT_FALSE(ProfileTable::UpgradeFile(dir.filePath(QStringLiteral("missing.dat"))));
 }
