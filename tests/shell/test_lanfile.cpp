@@ -420,6 +420,19 @@ TEST(LanFileScanners, PlaceholdersAndKeyKinds)
     EXPECT_EQ(classifyKey(QStringLiteral("502caption")).kind, KeyKind::Invalid);
 }
 
+// Texts asked for by a computed number, which the GetText scan cannot see:
+// the lower layers' messages (9300 and on) and the profile window's lines.
+TEST_F(LanFileTest, TextsLookedUpByComputedNumbersExist)
+{
+    std::vector<std::pair<QString, QString>> wanted;
+    for (int id = 9300; id <= 9307; ++id)
+        wanted.emplace_back(QString::number(id), QStringLiteral("core/LayerTexts"));
+    for (int id = 9310; id <= 9317; ++id)
+        wanted.emplace_back(QString::number(id), QStringLiteral("app/profiles"));
+    const QStringList missing = missingKeys(wanted);
+    EXPECT_TRUE(missing.isEmpty()) << joined(missing);
+}
+
 // The main window's menus as the Designer file builds them: for each menu, its
 // entries in order (sub-menus and actions; separators left out), each with its
 // tag (0: none) and design text.
