@@ -279,3 +279,33 @@ TEST(Options, TheLanguageButtonsAreInTheTabChain)
         << visited.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(visited.contains(QStringLiteral("CB_StdProf")));
 }
+
+TEST(Options, AStandardProfileNameWithBlanksOrQuotesReadsBackAsChosen)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\nSTDPROF=nobody\n");
+    t.WriteProfiles(kProfileSchema +
+                    "\r\n\" padded \",h,u,,3306,,J,N\r\n\"\"\"quoted\"\"\",h,u,,3306,,J,N\r\n");
+    TFMain &main = t.StartAndShow();
+    const QString names[] = {QStringLiteral(" padded "), QStringLiteral("\"quoted\"")};
+    for (int index : {1, 2}) {
+        SCOPED_TRACE(index);
+        t.prompts.answerModal([&](QObject *form) {
+            auto *d = qobject_cast<TFOptionen *>(form);
+            Child<QComboBox>(*d, "CB_StdProf")->setCurrentIndex(index);
+            return OptionsTest::pressOk(*d, 1);
+        });
+        Child<QAction>(main, "M_Einstellungen")->trigger();
+        EXPECT_EQ(t.Context().settings.ReadString(QStringLiteral("ALLGEMEIN"), QStringLiteral("STDPROF"),
+                                                  QString()),
+                  names[index - 1]);
+        // ... and the dialog finds it again.
+        int selected = -1;
+        t.prompts.answerModal([&](QObject *form) {
+            selected = Child<QComboBox>(*qobject_cast<TFOptionen *>(form), "CB_StdProf")->currentIndex();
+            return 0;
+        });
+        Child<QAction>(main, "M_Einstellungen")->trigger();
+        EXPECT_EQ(selected, index);
+    }
+}

@@ -93,6 +93,7 @@ TEST(ProfileWindow, NewProfileTakesTheDefaultsAndAPortThatIsNoNumberCannotBePost
     type(Child<QLineEdit>(*w.window, "E_Port"), QStringLiteral("80x"));
     EXPECT_EQ(w.t.prompts.messages(), QStringList{QStringLiteral("'80x' ist keine gültige ganze Zahl.")});
     EXPECT_EQ(Child<QLineEdit>(*w.window, "E_Port")->text(), QStringLiteral("80x"));
+    EXPECT_EQ(w.window->focusWidget(), Child<QLineEdit>(*w.window, "E_Port"));
     w.window->B_OKClick(); // refused again: the window stays
     EXPECT_NE(w.window->result(), QDialog::Accepted);
     EXPECT_EQ(w.t.prompts.messages().size(), 2);
