@@ -394,10 +394,22 @@ void TAsciiDataset::Save(qint64 *follow)
     if (m_path.isEmpty())
         return;
     if (!m_mergeKey.isEmpty() && !m_log) {
-        MergeChangesOnDisk(follow);
-        const QByteArray contents = AsciiFile::compose(m_columns, m_records);
-        if (!m_columns.isEmpty())
+        // The merge goes to copies, so a failed write changes nothing here.
+        QList<AsciiFile::Record> records = m_records;
+        QList<TAsciiFieldInfo> columns = m_columns;
+        qint64 followed = follow ? *follow : -1;
+        const bool merged = MergeChangesOnDisk(records, columns, &followed);
+        const QByteArray contents = AsciiFile::compose(columns, records);
+        if (!columns.isEmpty())
             AsciiFile::writeAtomic(m_path, contents);
+        m_records = std::move(records);
+        m_columns = std::move(columns);
+        if (follow)
+            *follow = followed;
+        if (merged) {
+            EvaluateVisibility();
+            m_mergedFromDisk = true;
+        }
         m_diskHash = hashOf(contents);
         m_base = m_records;
         m_unsaved = false;
@@ -417,31 +429,32 @@ void TAsciiDataset::Save(qint64 *follow)
 // the merge key: a record only one side changed takes that side's version,
 // a record both changed takes ours, records added on either side are kept,
 // and a record deleted on one side goes unless the other side changed it.
-void TAsciiDataset::MergeChangesOnDisk(qint64 *follow)
+bool TAsciiDataset::MergeChangesOnDisk(QList<AsciiFile::Record> &records, QList<TAsciiFieldInfo> &columns,
+                                       qint64 *follow) const
 {
     QFile file(m_path);
     if (!file.exists())
-        return;
+        return false;
     if (!file.open(QIODevice::ReadOnly))
         throw EDatabaseError(
             LayerTexts::Text(LayerTexts::Id::FileNotRead, {nativePath(m_path), file.errorString()}));
     const QByteArray bytes = file.readAll();
     if (hashOf(bytes) == m_diskHash)
-        return;
+        return false;
     AsciiFile::Table disk = AsciiFile::parse(bytes, m_tableName);
-    bool sameColumns = disk.columns.size() == m_columns.size();
-    for (qsizetype c = 0; sameColumns && c < m_columns.size(); ++c)
-        sameColumns = disk.columns[c].name.compare(m_columns[c].name, Qt::CaseInsensitive) == 0 &&
-                      disk.columns[c].type == m_columns[c].type;
+    bool sameColumns = disk.columns.size() == columns.size();
+    for (qsizetype c = 0; sameColumns && c < columns.size(); ++c)
+        sameColumns = disk.columns[c].name.compare(columns[c].name, Qt::CaseInsensitive) == 0 &&
+                      disk.columns[c].type == columns[c].type;
     int keyColumn = -1;
-    for (qsizetype c = 0; c < m_columns.size() && keyColumn < 0; ++c)
-        if (m_columns[c].name.compare(m_mergeKey, Qt::CaseInsensitive) == 0)
+    for (qsizetype c = 0; c < columns.size() && keyColumn < 0; ++c)
+        if (columns[c].name.compare(m_mergeKey, Qt::CaseInsensitive) == 0)
             keyColumn = int(c);
     if (!sameColumns || keyColumn < 0)
         throw EDatabaseError(LayerTexts::Text(LayerTexts::Id::FileChanged, {nativePath(m_path)}));
 
     const QList<RecordIdentity> baseKeys = identities(m_base, keyColumn);
-    const QList<RecordIdentity> ourKeys = identities(m_records, keyColumn);
+    const QList<RecordIdentity> ourKeys = identities(records, keyColumn);
     const QList<RecordIdentity> diskKeys = identities(disk.records, keyColumn);
     QHash<RecordIdentity, qsizetype> base, ours, onDisk;
     for (qsizetype i = 0; i < baseKeys.size(); ++i)
@@ -465,28 +478,27 @@ void TAsciiDataset::MergeChangesOnDisk(qint64 *follow)
         const auto o = ours.constFind(k);
         const auto b = base.constFind(k);
         if (o != ours.constEnd()) {
-            const AsciiFile::Record &mine = m_records[*o];
+            const AsciiFile::Record &mine = records[*o];
             const bool weChanged = b == base.constEnd() || m_base[*b] != mine;
             take(weChanged ? mine : theirs, k);
         } else if (b == base.constEnd() || m_base[*b] != theirs) {
             take(theirs, k); // added there, or changed there after we deleted it
         }
     }
-    for (qsizetype i = 0; i < m_records.size(); ++i) {
+    for (qsizetype i = 0; i < records.size(); ++i) {
         const RecordIdentity &k = ourKeys[i];
         if (onDisk.contains(k))
             continue;
         const auto b = base.constFind(k);
-        if (b == base.constEnd() || m_base[*b] != m_records[i])
-            take(m_records[i], k); // added here, or changed here after they deleted it
+        if (b == base.constEnd() || m_base[*b] != records[i])
+            take(records[i], k); // added here, or changed here after they deleted it
     }
-    for (qsizetype c = 0; c < m_columns.size(); ++c)
-        m_columns[c].autoInc = std::max(m_columns[c].autoInc, disk.columns[c].autoInc);
-    m_records = std::move(merged);
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        columns[c].autoInc = std::max(columns[c].autoInc, disk.columns[c].autoInc);
+    records = std::move(merged);
     if (follow)
         *follow = following ? mergedKeys.indexOf(followed) : -1;
-    EvaluateVisibility();
-    m_mergedFromDisk = true;
+    return true;
 }
 
 void TAsciiDataset::Sort()
@@ -903,8 +915,8 @@ void TAsciiDataset::InternalPost()
         try {
             Save(&at);
         } catch (...) {
-            // Nothing was stored: take the record and the counters back.
-            // (A failed save never merges, so the record is still at "at".)
+            // Nothing was stored: take the record and the counters back
+            // (a failed save leaves the records as they were).
             m_records.removeAt(at);
             m_columns = columnsBefore;
             m_unsaved = unsavedBefore;

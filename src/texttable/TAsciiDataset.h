@@ -112,7 +112,10 @@ private:
     // follow: a record index to keep track of through a merge (-1 when the
     // record is gone).
     void Save(qint64 *follow = nullptr);
-    void MergeChangesOnDisk(qint64 *follow);
+    // Merges into records and columns (copies of ours) what was saved on disk
+    // since the file was read; false when the file is as we left it.
+    bool MergeChangesOnDisk(QList<AsciiFile::Record> &records, QList<TAsciiFieldInfo> &columns,
+                            qint64 *follow) const;
     void Forget(); // drops everything loaded; nothing will be saved
     void CreateDeclaredFile(const QString &path);
     void Sort();

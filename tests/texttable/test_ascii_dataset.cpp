@@ -2,6 +2,7 @@
 // record-set interface.
 #include "dataset/DatabaseError.h"
 #include "dataset/TDataSource.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompts.h"
 #include "texttable/AsciiFile.h"
 #include "texttable/TAsciiDataset.h"
@@ -602,4 +603,31 @@ TEST_F(AsciiDataset, TwoTablesOnOneFileKeepEachOthersChanges)
     first.Close();
     second.Close();
     EXPECT_TRUE(read("profile").contains("four,"));
+}
+
+TEST_F(AsciiDataset, ASaveThatFailsAfterAMergeChangesNothing)
+{
+    write("profile", profileSchema + "\r\none,h1,u,,3306,,J,N\r\ntwo,h2,u,,3306,,J,N\r\n");
+    TAsciiDataset first, second;
+    for (TAsciiDataset *t : {&first, &second}) {
+        declareProfile(*t);
+        t->SetMergeKey("prof_name");
+        open(*t, "profile");
+    }
+    first.Edit();
+    first.FieldByName("prof_server")->SetAsString("h1-first");
+    first.Post();
+    const QByteArray onDisk = read("profile");
+    second.Append();
+    second.FieldByName("prof_name")->SetAsString("three");
+    {
+        FileSizeLimit limit(8);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_THROW(second.Post(), EDatabaseError);
+    }
+    EXPECT_EQ(read("profile"), onDisk);
+    EXPECT_EQ(column(second, "prof_server"), (QStringList{"h1", "h2"})); // nothing merged into memory
+    second.Post();                                                       // room again: merged and saved
+    EXPECT_EQ(column(second, "prof_server"), (QStringList{"h1-first", "h2", "-"}));
+    EXPECT_EQ(read("profile"), onDisk + "three,,,,3306,,J,N\r\n");
 }
