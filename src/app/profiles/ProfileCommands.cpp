@@ -135,7 +135,8 @@ void ProfileCommands::wireTableEvents()
     };
     t.AfterScroll = [this](TDataSet *) { updatePasswordPlace(); };
     t.BeforeDelete = [this](TDataSet *ds) {
-        m_keyBeforeDelete = ProfileKey::Of(ProfileRecord::FromCurrent(*ds));
+        // A port that is no number must not keep a profile from being deleted.
+        m_keyBeforeDelete = ProfileKey::Of(ProfileRecord::AtRow(*ds, ds->CurrentRow()));
     };
     t.AfterDelete = [this](TDataSet *ds) {
         // An identical profile keeps the saved password.
