@@ -139,12 +139,36 @@ void TMySQLServer::SetDatabaseName(const QString &name)
         SelectDatabase(m_handle, name);
 }
 
-void TMySQLServer::SetHost(const QString &v) { SetConnected(false); m_host = v; }
-void TMySQLServer::SetPort(quint16 v) { SetConnected(false); m_port = v; }
-void TMySQLServer::SetIdleTimer(quint32 v) { SetConnected(false); m_idleTimer = v; }
-void TMySQLServer::SetUserName(const QString &v) { SetConnected(false); m_userName = v; }
-void TMySQLServer::SetPassword(const QString &v) { SetConnected(false); m_password = v; }
-void TMySQLServer::SetParams(const QStringList &v) { SetConnected(false); m_params = v; }
+void TMySQLServer::SetHost(const QString &v)
+{
+    SetConnected(false);
+    m_host = v;
+}
+void TMySQLServer::SetPort(quint16 v)
+{
+    SetConnected(false);
+    m_port = v;
+}
+void TMySQLServer::SetIdleTimer(quint32 v)
+{
+    SetConnected(false);
+    m_idleTimer = v;
+}
+void TMySQLServer::SetUserName(const QString &v)
+{
+    SetConnected(false);
+    m_userName = v;
+}
+void TMySQLServer::SetPassword(const QString &v)
+{
+    SetConnected(false);
+    m_password = v;
+}
+void TMySQLServer::SetParams(const QStringList &v)
+{
+    SetConnected(false);
+    m_params = v;
+}
 
 void TMySQLServer::SetCompression(bool v)
 {
@@ -218,11 +242,12 @@ MYSQL *TMySQLServer::NewConnection()
     m_api->prepare(h);
     m_api->setReconnect(h);
     const QByteArray host = m_host.toUtf8(), user = m_userName.toUtf8(), pw = m_password.toUtf8();
-    if (!m_api->realConnect(h, host.constData(), user.constData(), pw.constData(), nullptr, m_port,
-                            nullptr, m_options.clientFlags())) {
+    m_lastConnectError.clear();
+    if (!m_api->realConnect(h, host.constData(), user.constData(), pw.constData(), nullptr, m_port, nullptr,
+                            m_options.clientFlags())) {
         // The library's reason (wrong password, no route, unknown host) comes
         // after the settings that were tried.
-        const QString reason =
+        const QString reason = m_lastConnectError =
             QStringLiteral("%1 - %2").arg(m_api->errNo(h)).arg(QString::fromUtf8(m_api->error(h)));
         m_api->close(h);
         RaiseServerError(
@@ -491,9 +516,9 @@ void TMySQLServer::GetFieldNames(const QString &databaseName, const QString &tab
                           {Prompts::Button::Ok});
         return;
     }
-    runListing(("show columns from " + QuoteIdentifier(databaseName) + "." + QuoteIdentifier(tableName))
-                   .toUtf8(),
-               list);
+    runListing(
+        ("show columns from " + QuoteIdentifier(databaseName) + "." + QuoteIdentifier(tableName)).toUtf8(),
+        list);
 }
 
 QString TMySQLServer::EscapeString(const QString &text)
@@ -556,8 +581,7 @@ void TMySQLServer::SetUnfinished(MYSQL *handle, const void *owner, std::function
 
 void TMySQLServer::ClearUnfinished(MYSQL *handle, const void *owner)
 {
-    std::erase_if(m_unfinished,
-                  [&](const Unfinished &u) { return u.handle == handle && u.owner == owner; });
+    std::erase_if(m_unfinished, [&](const Unfinished &u) { return u.handle == handle && u.owner == owner; });
 }
 
 void TMySQLServer::DiscardUnfinished(MYSQL *handle)

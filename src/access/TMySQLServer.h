@@ -8,7 +8,15 @@
 #include <functional>
 #include <vector>
 
-enum class TMySQLServerOption { coCompress, coFoundRows, coIgnoreSpace, coInteractive, coNoSchema, coODBC, coSSL };
+enum class TMySQLServerOption {
+    coCompress,
+    coFoundRows,
+    coIgnoreSpace,
+    coInteractive,
+    coNoSchema,
+    coODBC,
+    coSSL
+};
 
 // A set of TMySQLServerOption, as bits 1 << option.
 class TMySQLServerOptions
@@ -86,6 +94,9 @@ public:
     quint16 Minor() const { return m_minor; }
     quint16 Build() const { return m_build; }
     quint32 IntVer() const { return m_intVer; }
+    // The server's reason when the last connect failed ("number - text"; the
+    // error of Open keeps its fixed text); empty after a successful connect.
+    const QString &LastConnectError() const { return m_lastConnectError; }
 
     // --- events
     std::function<void(TMySQLServer &)> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
@@ -183,6 +194,7 @@ private:
     quint16 m_major = 3, m_minor = 21, m_build = 0;
     quint32 m_intVer = 32100;
     quint64 m_maxAllowedPacket = 0;
+    QString m_lastConnectError;
 
     struct CurrentDatabase
     {

@@ -1,21 +1,33 @@
 #include "core/IniFile.h"
 
+#include "core/AtomicFile.h"
 #include "core/TextDecoding.h"
 
 #include <QFile>
-#include <QSaveFile>
-#include <QStringDecoder>
 #include <atomic>
 
 namespace {
 
-QString readFile(const QString &path, bool *exists = nullptr)
+// A missing file reads as empty. readable is false only when the file exists
+// and could not be read whole.
+QString readFile(const QString &path, bool *readable = nullptr, QString *error = nullptr)
 {
     QFile f(path);
-    const bool ok = f.open(QIODevice::ReadOnly);
-    if (exists)
-        *exists = ok;
-    return ok ? TextDecoding::utf8OrWindows1252(f.readAll()) : QString();
+    if (!f.open(QIODevice::ReadOnly)) {
+        const bool missing = !f.exists();
+        if (readable)
+            *readable = missing;
+        if (error && !missing)
+            *error = f.errorString();
+        return QString();
+    }
+    const QByteArray bytes = f.readAll();
+    const bool ok = f.error() == QFileDevice::NoError;
+    if (readable)
+        *readable = ok;
+    if (error && !ok)
+        *error = f.errorString();
+    return ok ? TextDecoding::utf8OrWindows1252(bytes) : QString();
 }
 
 QStringList splitLines(const QString &text, bool *crlf = nullptr)
@@ -183,6 +195,13 @@ bool IniFile::WriteString(const QString &section, const QString &key, const QStr
     v.replace(QLatin1String("\r\n"), QLatin1String(" "));
     v.replace(QLatin1Char('\r'), QLatin1Char(' '));
     v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // The reader trims blanks and removes one pair of enclosing quotes; a
+    // value it would change so goes inside one more pair of double quotes.
+    const bool enclosed = v.size() >= 2 &&
+                          (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) &&
+                          v.back() == v.front();
+    if (!v.isEmpty() && (v.front().isSpace() || v.back().isSpace() || enclosed))
+        v = QLatin1Char('"') + v + QLatin1Char('"');
     return rewrite(section, key, &v);
 }
 
@@ -227,7 +246,10 @@ bool IniFile::rewrite(const QString &section, const QString &key, const QString 
         ~Count() { ++g_writes; }
     } count;
     bool crlf = false;
-    QStringList lines = splitLines(readFile(m_fileName), &crlf);
+    bool readable = true;
+    QStringList lines = splitLines(readFile(m_fileName, &readable, &m_lastError), &crlf);
+    if (!readable)
+        return false;
 
     qsizetype sectionLine = -1, lastEntry = -1, keyLine = -1;
     QString name, k, v;
@@ -264,13 +286,6 @@ bool IniFile::rewrite(const QString &section, const QString &key, const QString 
     }
 
     const QString eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QSaveFile out(m_fileName);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes = (lines.join(eol) + eol).toUtf8();
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return AtomicFile::Write(m_fileName, bytes, AtomicFile::NewFileMode::Default, &m_lastError);
 }

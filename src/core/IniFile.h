@@ -57,13 +57,18 @@ public:
     TColor ReadColor(const QString &section, const QString &key, TColor defaultValue) const;
     bool ValueExists(const QString &section, const QString &key) const;
 
-    // Writes return false when the file could not be written; the old file is
-    // then left as it was. Line breaks in a value are written as blanks.
-    bool WriteString(const QString &section, const QString &key, const QString &value);
-    bool WriteInteger(const QString &section, const QString &key, int value);
-    bool WriteBool(const QString &section, const QString &key, bool value); // "1" or "0"
-    bool WriteColor(const QString &section, const QString &key, TColor value);
-    bool DeleteKey(const QString &section, const QString &key);
+    // Writes return false when the file could not be written (LastError says
+    // why); the old file is then left as it was, byte for byte. An existing
+    // file that cannot be read is never written: the rewrite would lose every
+    // other key. Line breaks in a value are written as blanks; any other value
+    // reads back as written (enclosing blanks and quotes included).
+    [[nodiscard]] bool WriteString(const QString &section, const QString &key, const QString &value);
+    [[nodiscard]] bool WriteInteger(const QString &section, const QString &key, int value);
+    [[nodiscard]] bool WriteBool(const QString &section, const QString &key, bool value); // "1" or "0"
+    [[nodiscard]] bool WriteColor(const QString &section, const QString &key, TColor value);
+    [[nodiscard]] bool DeleteKey(const QString &section, const QString &key);
+    // The system's reason for the last failed write.
+    const QString &LastError() const { return m_lastError; }
 
     // Counts the writes of every IniFile of this process, so that a reader that
     // keeps what it read can tell a write of ours that the file's stamp misses
@@ -76,4 +81,5 @@ public:
 private:
     bool rewrite(const QString &section, const QString &key, const QString *value);
     QString m_fileName;
+    QString m_lastError;
 };

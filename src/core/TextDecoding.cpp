@@ -35,4 +35,23 @@ QString utf8OrWindows1252(QByteArray bytes)
     return fromWindows1252(bytes);
 }
 
+QString utf8OrWindows1252PerLine(QByteArray bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArray line = bytes.mid(start, end - start);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8.decode(line);
+        text += utf8.hasError() ? fromWindows1252(line) : decoded;
+        start = end;
+    }
+    return text;
+}
+
 } // namespace TextDecoding

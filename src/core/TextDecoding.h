@@ -16,4 +16,9 @@ QString fromWindows1252(const QByteArray &bytes);
 // whole text as Windows-1252.
 QString utf8OrWindows1252(QByteArray bytes);
 
+// The same choice made for each line on its own (lines end at LF), so one
+// line written by an older program does not turn the UTF-8 of all others
+// into Windows-1252.
+QString utf8OrWindows1252PerLine(QByteArray bytes);
+
 } // namespace TextDecoding

@@ -180,6 +180,11 @@ bool FieldBinding::UpdateRecord()
     } catch (const EConvertError &e) {
         prompts().showError(e.message());
     }
+    if (m_keepRefusedInput && m_control) {
+        // setFocus is a slot of every widget; this layer knows no widget class.
+        QMetaObject::invokeMethod(m_control, "setFocus");
+        return false;
+    }
     m_link->Reset();
     return false;
 }

@@ -55,6 +55,11 @@ public:
     const QString &ValueUnchecked() const { return m_valueUnchecked; }
     void SetCheckValues(const QString &checked, const QString &unchecked);
 
+    // With this set, input the field refuses stays in the control (still
+    // pending, so the next post reports it again) and the control gets the
+    // focus back, instead of showing the field's value again.
+    void SetKeepRefusedInput(bool keep) { m_keepRefusedInput = keep; }
+
     // Shows the field's value again (drops pending input).
     void Reset();
     // Writes pending input into the field now; false when the write failed.
@@ -78,6 +83,7 @@ private:
     QString m_valueUnchecked = QStringLiteral("False");
     bool m_showing = false;  // setting the control's property ourselves
     bool m_entering = false; // starting an edit for the user's input
+    bool m_keepRefusedInput = false;
 };
 
 // Ready-made bindings for the common controls (QLineEdit, QCheckBox,

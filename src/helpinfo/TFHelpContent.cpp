@@ -50,7 +50,8 @@ void TFHelpContent::showEvent(QShowEvent *event)
 void TFHelpContent::B_SchliessenClick()
 {
     if (prompts().askYesNo(m_ctx.GetText(9085)))
-        m_ctx.settings.WriteString(Settings::General, Settings::HelpContent, QStringLiteral("0"));
+        m_ctx.CheckSettingsWrite(
+            m_ctx.settings.WriteString(Settings::General, Settings::HelpContent, QStringLiteral("0")));
     hide();
 }
 
@@ -64,7 +65,8 @@ void TFHelpContent::ShowFromMenu()
     show();
     raise();
     if (prompts().askYesNo(m_ctx.GetText(9044)))
-        m_ctx.settings.WriteString(Settings::General, Settings::HelpContent, QStringLiteral("0"));
+        m_ctx.CheckSettingsWrite(
+            m_ctx.settings.WriteString(Settings::General, Settings::HelpContent, QStringLiteral("0")));
 }
 
 void TFHelpContent::closeEvent(QCloseEvent *event)

@@ -44,6 +44,21 @@ void TFHilfe::load(const QString &page)
     ui->HTML->setSource(QUrl::fromLocalFile(file));
 }
 
+void TFHilfe::ShowFor(QWidget *over)
+{
+    const Qt::WindowModality wanted = over ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != wanted) {
+        // Modality only changes on a hidden window.
+        hide();
+        setWindowModality(wanted);
+    }
+    if (over)
+        PlaceBeside(this, over);
+    show();
+    raise();
+    activateWindow();
+}
+
 void TFHilfe::FormActivate()
 {
     if (m_requestedPage.isEmpty())

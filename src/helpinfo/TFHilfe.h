@@ -28,6 +28,11 @@ public:
     // The file of a page: program directory/help/<LAN>/<page>.html.
     QString PageFile(const QString &page) const;
 
+    // Shows the viewer. Opened from a modal dialog (over), it is itself
+    // modal on top of that dialog, so it takes input, and placed beside it;
+    // otherwise it is the usual tool window.
+    void ShowFor(QWidget *over);
+
     void FormActivate();      // load the requested page
     void B_HomeClick();       // load "inhalt"; the requested page stays
     void B_SchliessenClick(); // hide

@@ -38,6 +38,20 @@ QTabWidget *pageOf(QWidget *w)
     return stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
 }
 
+// A label without a buddy shows "&" as it is: a caption it shares with a
+// menu item (whose "&" marks the accelerator) loses the marks, "&&" becomes "&".
+QString withoutMnemonic(const QString &caption)
+{
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        out += caption[i];
+    }
+    return out;
+}
+
 } // namespace
 
 QString LanguageTexts::Cap(int tag) const
@@ -86,7 +100,7 @@ bool LanguageTexts::ApplyToControl(QObject *o) const
     const bool dataBound = w->property("dataBound").toBool();
     if (auto *label = qobject_cast<QLabel *>(w)) {
         if (!dataBound && !isPicture(label))
-            label->setText(Cap(tag));
+            label->setText(label->buddy() ? Cap(tag) : withoutMnemonic(Cap(tag)));
         setHint(w, Hint(tag));
         return true;
     }

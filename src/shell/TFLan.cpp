@@ -22,7 +22,8 @@ TFLan::~TFLan() = default;
 
 void TFLan::choose(const QString &language)
 {
-    m_ctx.settings.WriteString(Settings::General, Settings::Language, language);
+    // A failed write is reported; the choice then holds for this run only.
+    m_ctx.CheckSettingsWrite(m_ctx.settings.WriteString(Settings::General, Settings::Language, language));
     accept();
 }
 

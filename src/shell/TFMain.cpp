@@ -237,9 +237,9 @@ void TFMain::ShowHilfe(const QString &page)
     if (!help)
         return;
     help->SetRequestedPage(page);
-    help->show();
-    help->raise();
-    help->activateWindow();
+    // From a modal dialog the viewer must take input and leave the dialog visible.
+    QWidget *modal = QApplication::activeModalWidget();
+    help->ShowFor(modal != help ? modal : nullptr);
     // Activation loads the page; load it now as well, in case the window
     // system does not hand over the focus.
     help->FormActivate();

@@ -1,14 +1,14 @@
 #include "texttable/AsciiFile.h"
 
+#include "core/AtomicFile.h"
+#include "core/LayerTexts.h"
 #include "core/TextDecoding.h"
 
 #include "dataset/DatabaseError.h"
 #include "texttable/AsciiFormat.h"
 
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
 
 namespace AsciiFile {
 
@@ -22,14 +22,15 @@ std::function<void(const QString &)> &commitHook()
 
 [[noreturn]] void writeFailed(const QString &path, const QString &why)
 {
-    throw EDatabaseError(QStringLiteral("Cannot write %1: %2").arg(path, why));
+    throw EDatabaseError(
+        LayerTexts::Text(LayerTexts::Id::FileNotSaved, {QDir::toNativeSeparators(path), why}));
 }
 
 } // namespace
 
 QString decode(const QByteArray &bytes)
 {
-    return TextDecoding::utf8OrWindows1252(bytes);
+    return TextDecoding::utf8OrWindows1252PerLine(bytes);
 }
 
 QStringList splitLines(QStringView text)
@@ -138,18 +139,12 @@ QString withDefaultExtension(const QString &path)
 
 void writeAtomic(const QString &path, const QByteArray &contents)
 {
-    const bool exists = QFileInfo::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        writeFailed(path, file.errorString());
-    if (!exists)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(contents) != contents.size())
-        writeFailed(path, file.errorString());
+    QString error;
+    std::function<void()> beforeCommit;
     if (commitHook())
-        commitHook()(path); // may throw: the temporary file is then discarded
-    if (!file.commit())
-        writeFailed(path, file.errorString());
+        beforeCommit = [&path] { commitHook()(path); }; // may throw: nothing is replaced
+    if (!AtomicFile::Write(path, contents, AtomicFile::NewFileMode::OwnerOnly, &error, beforeCommit))
+        writeFailed(path, error);
 }
 
 void save(const QString &path, const QList<TAsciiFieldInfo> &columns, const QList<Record> &records,

@@ -13,7 +13,7 @@
 // Values are held per record and column as bytes: the UTF-8 value text for
 // ordinary columns, the raw bytes for blob and memo columns; an empty array is
 // "no value". Files are written as UTF-8 without BOM and CR LF line ends and
-// replaced atomically; a file that is not valid UTF-8 is read as Windows-1252.
+// replaced atomically; a line that is not valid UTF-8 is read as Windows-1252.
 namespace AsciiFile {
 
 using Record = QList<QByteArray>;
@@ -24,8 +24,8 @@ struct Table
     QList<Record> records; // one value per column, in column order
 };
 
-// The file's text: UTF-8 (a leading BOM is dropped), or Windows-1252 when the
-// bytes are not valid UTF-8.
+// The file's text: UTF-8 (a leading BOM is dropped), line by line, or
+// Windows-1252 for a line that is not valid UTF-8.
 QString decode(const QByteArray &bytes);
 
 // Splits text into lines at CR LF, CR or LF. A final line end does not start

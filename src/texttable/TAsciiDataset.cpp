@@ -1,14 +1,19 @@
 #include "texttable/TAsciiDataset.h"
 
+#include "core/LayerTexts.h"
 #include "core/Prompts.h"
 #include "core/WaitCursor.h"
 #include "dataset/TDataSource.h"
 #include "texttable/AsciiFormat.h"
 #include "texttable/TAsciiStringField.h"
 
+#include <QCryptographicHash>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -91,7 +96,35 @@ AsciiFormat::DeclaredColumn::Kind declaredKindOf(const TField &field)
 
 [[noreturn]] void conversionError(const QString &text, const char *what)
 {
-    throw EConvertError(QStringLiteral("'%1' is not a valid %2 value").arg(text, QLatin1String(what)));
+    const bool integer = qstrcmp(what, "integer") == 0;
+    throw EConvertError(
+        LayerTexts::Text(integer ? LayerTexts::Id::NotAnInteger : LayerTexts::Id::NotANumber, {text}));
+}
+
+QByteArray hashOf(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// A record's identity for a merge: its key value and how many records
+// before it have the same value.
+using RecordIdentity = QPair<QByteArray, int>;
+
+QList<RecordIdentity> identities(const QList<AsciiFile::Record> &records, int keyColumn)
+{
+    QList<RecordIdentity> keys;
+    keys.reserve(records.size());
+    QHash<QByteArray, int> seen;
+    for (const AsciiFile::Record &r : records) {
+        const QByteArray value = keyColumn < r.size() ? r.at(keyColumn) : QByteArray();
+        keys.append({value, seen[value]++});
+    }
+    return keys;
 }
 
 QString textOfVariant(const QVariant &value)
@@ -144,11 +177,8 @@ void checkRange(const TField &field, qint64 value, qint64 low, qint64 high)
 {
     if (value < low || value > high)
         throw EDatabaseError(
-            QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                .arg(value)
-                .arg(field.FieldName())
-                .arg(low)
-                .arg(high));
+            LayerTexts::Text(LayerTexts::Id::OutOfRange, {QString::number(value), field.DisplayLabel(),
+                                                          QString::number(low), QString::number(high)}));
 }
 
 } // namespace
@@ -233,6 +263,38 @@ void TAsciiDataset::InternalOpen()
         TFieldDef &def = FieldDefs().Add(column.name, type, sized ? std::max(column.size, 0) : 0, required);
         def.ReadOnly = autoInc;
     }
+    // A file without the declared columns (damaged, another encoding, edited
+    // by hand) is not this table: the open fails and the file is never
+    // written, since a save would replace it with what little was understood.
+    if (FieldCount() > 0 && !DefaultFields()) {
+        for (int i = 0; i < FieldCount(); ++i) {
+            const TField *field = Fields(i);
+            if (field->Calculated())
+                continue;
+            const TFieldDef *def = FieldDefs().Find(field->FieldName());
+            if (!def || !FieldFitsDef(*field, *def)) {
+                const QString path = m_path;
+                Forget();
+                throw EDatabaseError(
+                    LayerTexts::Text(LayerTexts::Id::FileNotRead,
+                                     {nativePath(path),
+                                      LayerTexts::Text(LayerTexts::Id::NotThisTable, {field->FieldName()})}));
+            }
+        }
+    }
+    m_loaded = true;
+}
+
+void TAsciiDataset::Forget()
+{
+    QMutexLocker lock(&m_lock);
+    m_loaded = false;
+    m_unsaved = false;
+    m_path.clear();
+    m_columns.clear();
+    m_records.clear();
+    m_base.clear();
+    m_rows.clear();
 }
 
 void TAsciiDataset::InternalClose()
@@ -240,20 +302,20 @@ void TAsciiDataset::InternalClose()
     // Close saves whatever CachedUpdates says. It runs from destructors too,
     // so a failure is shown rather than thrown.
     try {
-        Save();
+        if (m_loaded && (m_unsaved || m_mergeKey.isEmpty()))
+            Save();
     } catch (const EDatabaseError &e) {
         prompts().showError(e.message());
     }
-    QMutexLocker lock(&m_lock);
-    m_columns.clear();
-    m_records.clear();
-    m_rows.clear();
+    Forget();
 }
 
 void TAsciiDataset::InternalRefresh()
 {
-    Save();
+    if (m_unsaved || m_mergeKey.isEmpty())
+        Save();
     Load();
+    m_loaded = true;
     SetCurrentRow(m_rows.empty() ? -1 : 0);
 }
 
@@ -269,15 +331,16 @@ void TAsciiDataset::Load()
     path = AsciiFile::withDefaultExtension(path);
 
     WaitCursor busy;
+    Forget();
     QMutexLocker lock(&m_lock);
-    m_path = path;
-    m_columns.clear();
-    m_records.clear();
-    m_rows.clear();
 
-    if (!QFile::exists(path)) {
-        const bool declared = FieldCount() > 0 && !DefaultFields();
+    const bool declared = FieldCount() > 0 && !DefaultFields();
+    QFileInfo info(path);
+    // An empty file of a declared table is a table not yet made: nothing
+    // in it could be lost.
+    if (!info.exists() || (declared && info.isFile() && info.size() == 0)) {
         if (!declared) {
+            m_path = path;
             prompts().message(QString(), QStringLiteral("Table ") + path + QStringLiteral(" does not exists"),
                               Prompts::Icon::None, {Prompts::Button::Ok});
             return;
@@ -285,11 +348,19 @@ void TAsciiDataset::Load()
         CreateDeclaredFile(path);
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    AsciiFile::Table table = AsciiFile::parse(file.readAll(), m_tableName, !m_log);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError)
+        throw EDatabaseError(
+            LayerTexts::Text(LayerTexts::Id::FileNotRead, {nativePath(path), file.errorString()}));
+    m_path = path;
+    AsciiFile::Table table = AsciiFile::parse(bytes, m_tableName, !m_log);
     m_columns = std::move(table.columns);
     m_records = std::move(table.records);
+    m_diskHash = hashOf(bytes);
+    if (!m_mergeKey.isEmpty())
+        m_base = m_records;
     if (!m_orderBy.isEmpty())
         Sort();
     EvaluateVisibility();
@@ -316,18 +387,118 @@ void TAsciiDataset::CreateDeclaredFile(const QString &path)
     AsciiFile::writeAtomic(path, schema.toUtf8() + "\r\n");
 }
 
-void TAsciiDataset::Save()
+void TAsciiDataset::Save(qint64 *follow)
 {
     WaitCursor busy;
     QMutexLocker lock(&m_lock);
     if (m_path.isEmpty())
         return;
+    if (!m_mergeKey.isEmpty() && !m_log) {
+        // The merge goes to copies, so a failed write changes nothing here.
+        QList<AsciiFile::Record> records = m_records;
+        QList<TAsciiFieldInfo> columns = m_columns;
+        qint64 followed = follow ? *follow : -1;
+        const bool merged = MergeChangesOnDisk(records, columns, &followed);
+        const QByteArray contents = AsciiFile::compose(columns, records);
+        if (!columns.isEmpty())
+            AsciiFile::writeAtomic(m_path, contents);
+        m_records = std::move(records);
+        m_columns = std::move(columns);
+        if (follow)
+            *follow = followed;
+        if (merged) {
+            EvaluateVisibility();
+            m_mergedFromDisk = true;
+        }
+        m_diskHash = hashOf(contents);
+        m_base = m_records;
+        m_unsaved = false;
+        return;
+    }
     AsciiFile::save(m_path, m_columns, m_records, m_log);
+    m_unsaved = false;
     if (m_log && !m_records.isEmpty()) {
         // Log mode keeps nothing in memory once the records are in the file.
         m_records.clear();
         m_rows.clear();
     }
+}
+
+// Another program (a second copy of this one, say) may have saved the file
+// since it was read. Its changes are merged with ours record by record, by
+// the merge key: a record only one side changed takes that side's version,
+// a record both changed takes ours, records added on either side are kept,
+// and a record deleted on one side goes unless the other side changed it.
+bool TAsciiDataset::MergeChangesOnDisk(QList<AsciiFile::Record> &records, QList<TAsciiFieldInfo> &columns,
+                                       qint64 *follow) const
+{
+    QFile file(m_path);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDatabaseError(
+            LayerTexts::Text(LayerTexts::Id::FileNotRead, {nativePath(m_path), file.errorString()}));
+    const QByteArray bytes = file.readAll();
+    if (hashOf(bytes) == m_diskHash)
+        return false;
+    AsciiFile::Table disk = AsciiFile::parse(bytes, m_tableName);
+    bool sameColumns = disk.columns.size() == columns.size();
+    for (qsizetype c = 0; sameColumns && c < columns.size(); ++c)
+        sameColumns = disk.columns[c].name.compare(columns[c].name, Qt::CaseInsensitive) == 0 &&
+                      disk.columns[c].type == columns[c].type;
+    int keyColumn = -1;
+    for (qsizetype c = 0; c < columns.size() && keyColumn < 0; ++c)
+        if (columns[c].name.compare(m_mergeKey, Qt::CaseInsensitive) == 0)
+            keyColumn = int(c);
+    if (!sameColumns || keyColumn < 0)
+        throw EDatabaseError(LayerTexts::Text(LayerTexts::Id::FileChanged, {nativePath(m_path)}));
+
+    const QList<RecordIdentity> baseKeys = identities(m_base, keyColumn);
+    const QList<RecordIdentity> ourKeys = identities(records, keyColumn);
+    const QList<RecordIdentity> diskKeys = identities(disk.records, keyColumn);
+    QHash<RecordIdentity, qsizetype> base, ours, onDisk;
+    for (qsizetype i = 0; i < baseKeys.size(); ++i)
+        base.insert(baseKeys[i], i);
+    for (qsizetype i = 0; i < ourKeys.size(); ++i)
+        ours.insert(ourKeys[i], i);
+    for (qsizetype i = 0; i < diskKeys.size(); ++i)
+        onDisk.insert(diskKeys[i], i);
+
+    const bool following = follow && *follow >= 0 && *follow < ourKeys.size();
+    const RecordIdentity followed = following ? ourKeys[*follow] : RecordIdentity();
+    QList<AsciiFile::Record> merged;
+    QList<RecordIdentity> mergedKeys;
+    auto take = [&](const AsciiFile::Record &r, const RecordIdentity &k) {
+        merged.append(r);
+        mergedKeys.append(k);
+    };
+    for (qsizetype i = 0; i < disk.records.size(); ++i) {
+        const RecordIdentity &k = diskKeys[i];
+        const AsciiFile::Record &theirs = disk.records[i];
+        const auto o = ours.constFind(k);
+        const auto b = base.constFind(k);
+        if (o != ours.constEnd()) {
+            const AsciiFile::Record &mine = records[*o];
+            const bool weChanged = b == base.constEnd() || m_base[*b] != mine;
+            take(weChanged ? mine : theirs, k);
+        } else if (b == base.constEnd() || m_base[*b] != theirs) {
+            take(theirs, k); // added there, or changed there after we deleted it
+        }
+    }
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const RecordIdentity &k = ourKeys[i];
+        if (onDisk.contains(k))
+            continue;
+        const auto b = base.constFind(k);
+        if (b == base.constEnd() || m_base[*b] != records[i])
+            take(records[i], k); // added here, or changed here after they deleted it
+    }
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        columns[c].autoInc = std::max(columns[c].autoInc, disk.columns[c].autoInc);
+    records = std::move(merged);
+    if (follow)
+        *follow = following ? mergedKeys.indexOf(followed) : -1;
+    return true;
 }
 
 void TAsciiDataset::Sort()
@@ -633,8 +804,7 @@ StoredValue TAsciiDataset::DataFromValue(const TField &field, const QVariant &va
     } else {
         const QString text = TextOf(field, value);
         if (AsciiFormat::hasLineBreak(text))
-            throw EDatabaseError(
-                QStringLiteral("Field '%1' cannot hold a line break in a text table").arg(field.FieldName()));
+            throw EDatabaseError(LayerTexts::Text(LayerTexts::Id::LineBreakInField, {field.DisplayLabel()}));
         bytes = text.toUtf8();
     }
     return bytes.isEmpty() ? StoredValue::null() : StoredValue::of(bytes);
@@ -701,12 +871,20 @@ void TAsciiDataset::InternalPost()
             if (ColumnModified(int(c)) && size_t(c) < buffer.size())
                 m_records[record][c] = buffer[size_t(c)].isNull ? QByteArray() : buffer[size_t(c)].bytes;
         EvaluateVisibility();
+        m_unsaved = true;
+        m_mergedFromDisk = false;
+        qint64 at = record;
         if (!m_cachedUpdates)
-            Save(); // a failure leaves the state in edit, the values as typed
-        if (linked || m_log)
+            Save(&at); // a failure leaves the state in edit, the values as typed
+        if (m_mergedFromDisk) {
             NotifyDataSetChanged();
-        else
+            const qint64 moved = RecordIndexToRow(at);
+            SetCurrentRow(moved >= 0 ? moved : std::min<qint64>(row, qint64(m_rows.size()) - 1));
+        } else if (linked || m_log) {
+            NotifyDataSetChanged();
+        } else {
             NotifyRowChanged(row);
+        }
         return;
     }
 
@@ -730,19 +908,24 @@ void TAsciiDataset::InternalPost()
     }
     m_records.insert(at, values);
     EvaluateVisibility();
+    const bool unsavedBefore = m_unsaved;
+    m_unsaved = true;
+    m_mergedFromDisk = false;
     if (!m_cachedUpdates) {
         try {
-            Save();
+            Save(&at);
         } catch (...) {
-            // Nothing was stored: take the record and the counters back.
+            // Nothing was stored: take the record and the counters back
+            // (a failed save leaves the records as they were).
             m_records.removeAt(at);
             m_columns = columnsBefore;
+            m_unsaved = unsavedBefore;
             EvaluateVisibility();
             throw;
         }
     }
-    const qint64 row = RecordIndexToRow(at);
-    if (linked || m_log || row < 0) {
+    const qint64 row = at >= 0 ? RecordIndexToRow(at) : -1;
+    if (linked || m_log || row < 0 || m_mergedFromDisk) {
         NotifyDataSetChanged();
         SetCurrentRow(row >= 0 ? row : std::min<qint64>(InsertTargetRow(), qint64(m_rows.size()) - 1));
     } else {
@@ -776,16 +959,23 @@ void TAsciiDataset::InternalDelete()
         return;
     const AsciiFile::Record removed = m_records.takeAt(record);
     EvaluateVisibility();
+    const bool unsavedBefore = m_unsaved;
+    m_unsaved = true;
+    m_mergedFromDisk = false;
     if (!m_cachedUpdates) {
         try {
             Save();
         } catch (...) {
             m_records.insert(record, removed);
+            m_unsaved = unsavedBefore;
             EvaluateVisibility();
             throw;
         }
     }
-    if (MasterSource() || m_log)
+    if (m_mergedFromDisk) {
+        NotifyDataSetChanged();
+        SetCurrentRow(std::min<qint64>(row, qint64(m_rows.size()) - 1));
+    } else if (MasterSource() || m_log)
         NotifyDataSetChanged();
     else
         NotifyRowsRemoved(row, 1);

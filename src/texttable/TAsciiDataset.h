@@ -56,6 +56,18 @@ public:
 
     TAsciiEvent OnFile;
 
+    // For a file that other programs (another copy of this one) may save
+    // while it is open, the column whose value names a record. Then close and
+    // refresh write only changes not saved yet, and every save first merges
+    // what was saved on disk since the file was read (see MergeChangesOnDisk
+    // in the .cpp); a file changed beyond merging raises EDatabaseError and
+    // is left as it is. Empty (the default): every close and refresh rewrites
+    // the file, whatever it holds now.
+    const QString &MergeKey() const { return m_mergeKey; }
+    void SetMergeKey(const QString &column) { m_mergeKey = column; }
+    // Whether records changed since the file was last read or written.
+    bool Unsaved() const { return m_unsaved; }
+
     // The path the table was last loaded from ("" before the first open).
     const QString &FilePath() const { return m_path; }
     // Column descriptors in column order (while open).
@@ -97,7 +109,14 @@ private:
     friend class TAsciiStringField;
 
     void Load();
-    void Save();
+    // follow: a record index to keep track of through a merge (-1 when the
+    // record is gone).
+    void Save(qint64 *follow = nullptr);
+    // Merges into records and columns (copies of ours) what was saved on disk
+    // since the file was read; false when the file is as we left it.
+    bool MergeChangesOnDisk(QList<AsciiFile::Record> &records, QList<TAsciiFieldInfo> &columns,
+                            qint64 *follow) const;
+    void Forget(); // drops everything loaded; nothing will be saved
     void CreateDeclaredFile(const QString &path);
     void Sort();
     void EvaluateVisibility();
@@ -116,7 +135,13 @@ private:
 
     QList<TAsciiFieldInfo> m_columns;
     QList<AsciiFile::Record> m_records;
-    std::vector<qint64> m_rows; // record index of each visible record
+    QString m_mergeKey;
+    QList<AsciiFile::Record> m_base; // as read or last written (with a merge key)
+    QByteArray m_diskHash;           // of the file as read or last written
+    bool m_loaded = false;           // a load completed: the table may be saved
+    bool m_unsaved = false;
+    bool m_mergedFromDisk = false; // the last save merged changes made on disk
+    std::vector<qint64> m_rows;    // record index of each visible record
     mutable QRecursiveMutex m_lock;
 };
 

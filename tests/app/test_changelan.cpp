@@ -156,8 +156,9 @@ TEST(ChangeLan, MessagesFollowTheStoredLanguageWithoutChangeLan)
     t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\n");
     TFMain &main = t.StartAndShow();
     EXPECT_EQ(main.GetText(9001), QStringLiteral("Wollen Sie Quarzel wirklich beenden?"));
-    IniFile(t.Context().settings.FileName())
-        .WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("LAN"), QStringLiteral("English"));
+    ASSERT_TRUE(
+        IniFile(t.Context().settings.FileName())
+            .WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("LAN"), QStringLiteral("English")));
     EXPECT_EQ(main.GetText(9001), QStringLiteral("Do you really want to quit Quarzel?"));
     EXPECT_EQ(Child<QAction>(main, "M_Beenden")->text(),
               QStringLiteral("Beenden")); // captions wait for ChangeLan

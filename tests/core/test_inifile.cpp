@@ -1,11 +1,15 @@
 // The settings file reader and writer: typed reads with their defaults, names
 // without regard to case, write-through and what a rewrite keeps.
-#include "support/PrintQt.h"
+#include "core/AtomicFile.h"
 #include "core/Colors.h"
 #include "core/IniFile.h"
+#include "core/LayerTexts.h"
+#include "support/FileSizeLimit.h"
+#include "support/PrintQt.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -241,4 +245,85 @@ TEST(IniFile, AFileThatIsNotUtf8IsReadAsWindows1252)
                                "e \x80\n"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("CHECKNAMES"), QStringLiteral("NAME"), QString()),
               QString::fromUtf8("Größe €"));
+}
+
+TEST(IniFile, AFullDiskLeavesTheOldFileByteForByteAndReportsTheFailure)
+{
+    // Small and large files: a small one fits in a write buffer, where a
+    // buffered write would report success and fail only at the rename.
+    for (const int keys : {3, 200}) {
+        SCOPED_TRACE(keys);
+        QTemporaryDir dir;
+        QByteArray content = "[ALLGEMEIN]\n";
+        for (int i = 0; i < keys; ++i)
+            content += "KEY" + QByteArray::number(i) + "=some value of the key\n";
+        const QString path = writeText(dir, content);
+        IniFile ini(path);
+        bool written = true;
+        {
+            FileSizeLimit limit(24);
+            ASSERT_TRUE(limit.Active());
+            written = ini.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("LAN"),
+                                      QStringLiteral("English"));
+        }
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(ini.LastError().isEmpty());
+        EXPECT_EQ(readBytes(path), content);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("quarzel.ini")});
+        // Once there is room again, the write goes through.
+        ASSERT_TRUE(
+            ini.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("LAN"), QStringLiteral("English")));
+        EXPECT_EQ(readBytes(path), content + "LAN=English\n");
+    }
+}
+
+TEST(AtomicFile, AFailedWriteNeverReplacesTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("profile.dat"));
+    const QByteArray old(321, 'o');
+    ASSERT_TRUE(AtomicFile::Write(path, old, AtomicFile::NewFileMode::OwnerOnly, nullptr));
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    QString error;
+    {
+        FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_FALSE(
+            AtomicFile::Write(path, QByteArray(300, 'n'), AtomicFile::NewFileMode::OwnerOnly, &error));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readBytes(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("profile.dat")});
+    EXPECT_FALSE(AtomicFile::Write(dir.filePath(QStringLiteral("no/such/folder")), old,
+                                   AtomicFile::NewFileMode::Default, &error));
+}
+
+TEST(LayerTexts, MarksAreFilledInOrderAndArgumentsAreNotSearched)
+{
+    EXPECT_EQ(LayerTexts::Format(QStringLiteral("a %s b %s c"), {QStringLiteral("%s"), QStringLiteral("2")}),
+              QStringLiteral("a %s b 2 c"));
+    EXPECT_EQ(LayerTexts::Format(QStringLiteral("%s and %s"), {QStringLiteral("one")}),
+              QStringLiteral("one and %s"));
+    const LayerTexts::Lookup previous = LayerTexts::Install(
+        [](int id) { return id == 9302 ? QStringLiteral("Feld %s: kein Umbruch") : QString(); });
+    EXPECT_EQ(LayerTexts::Text(LayerTexts::Id::LineBreakInField, {QStringLiteral("x")}),
+              QStringLiteral("Feld x: kein Umbruch"));
+    EXPECT_EQ(LayerTexts::Text(LayerTexts::Id::NotAnInteger, {QStringLiteral("80x")}),
+              QStringLiteral("'80x' is not a valid whole number.")); // not in the language file
+    LayerTexts::Install(previous);
+}
+
+TEST(IniFile, ValuesWithEnclosingBlanksOrQuotesReadBackAsWritten)
+{
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(QStringLiteral("quarzel.ini")));
+    for (const char *value :
+         {" lead", "trail ", "\"quoted\"", "'single'", "\"", "'", "a \"b\" c", "\"half", "plain", ""}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(ini.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("STDPROF"),
+                                    QString::fromUtf8(value)));
+        EXPECT_EQ(
+            ini.ReadString(QStringLiteral("ALLGEMEIN"), QStringLiteral("STDPROF"), QStringLiteral("<none>")),
+            QString::fromUtf8(value));
+    }
 }

@@ -57,10 +57,12 @@ TEST(InterfaceTexts, GetTextFollowsTheLanguageSettingAtEveryCall)
     EXPECT_EQ(ctx.GetText(9002), QString());                           // missing key: empty
 
     IniFile other(dir.filePath(QStringLiteral("quarzel.ini")));
-    other.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("LAN"), QStringLiteral("English"));
+    ASSERT_TRUE(
+        other.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("LAN"), QStringLiteral("English")));
     EXPECT_EQ(ctx.GetText(9001), QStringLiteral("Quit the program?"));
 
-    other.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("LAN"), QStringLiteral("Klingonisch"));
+    ASSERT_TRUE(
+        other.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("LAN"), QStringLiteral("Klingonisch")));
     EXPECT_EQ(ctx.GetText(9001), QString()); // a language without a section has no texts
 
     // Texts are kept between calls, but never past a change of either file:

@@ -1,10 +1,10 @@
 // The help viewer, the quick-help window, the information dialog and the
 // shipped help pages.
-#include "support/PrintQt.h"
 #include "core/AppContext.h"
 #include "helpinfo/TFHelpContent.h"
 #include "helpinfo/TFHilfe.h"
 #include "helpinfo/TFInfo.h"
+#include "support/PrintQt.h"
 #include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ struct HelpDir
     }
     void SetLanguage(const QString &lan)
     {
-        ctx->settings.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("LAN"), lan);
+        EXPECT_TRUE(ctx->settings.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("LAN"), lan));
     }
 
     QTemporaryDir dir;
@@ -135,8 +135,8 @@ TEST(QuickHelp, ClosingOffersToStopShowingItAtStart)
         SCOPED_TRACE(c.what);
         HelpDir d;
         d.SetLanguage(QStringLiteral("English"));
-        d.ctx->settings.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("HELPCONTENT"),
-                                    QLatin1String(c.before));
+        ASSERT_TRUE(d.ctx->settings.WriteString(QStringLiteral("ALLGEMEIN"), QStringLiteral("HELPCONTENT"),
+                                                QLatin1String(c.before)));
         ScriptedPrompts prompts;
         prompts.answerMessage(c.answer);
         TFHelpContent quickHelp(*d.ctx);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QXmlStreamReader>
 
 #include <map>
 #include <set>
@@ -417,6 +418,143 @@ TEST(LanFileScanners, PlaceholdersAndKeyKinds)
     EXPECT_EQ(classifyKey(QStringLiteral("502cap")).kind, KeyKind::Caption);
     EXPECT_EQ(classifyKey(QStringLiteral("163hint")).number, 163);
     EXPECT_EQ(classifyKey(QStringLiteral("502caption")).kind, KeyKind::Invalid);
+}
+
+// Texts asked for by a computed number, which the GetText scan cannot see:
+// the lower layers' messages (9300 and on) and the profile window's lines.
+TEST_F(LanFileTest, TextsLookedUpByComputedNumbersExist)
+{
+    std::vector<std::pair<QString, QString>> wanted;
+    for (int id = 9300; id <= 9307; ++id)
+        wanted.emplace_back(QString::number(id), QStringLiteral("core/LayerTexts"));
+    for (int id = 9310; id <= 9317; ++id)
+        wanted.emplace_back(QString::number(id), QStringLiteral("app/profiles"));
+    const QStringList missing = missingKeys(wanted);
+    EXPECT_TRUE(missing.isEmpty()) << joined(missing);
+}
+
+// The main window's menus as the Designer file builds them: for each menu, its
+// entries in order (sub-menus and actions; separators left out), each with its
+// tag (0: none) and design text.
+struct MenuEntry
+{
+    QString name;
+    int tag = 0;
+    QString designText;
+};
+
+std::map<QString, std::vector<MenuEntry>> mainMenus(const QString &uiPath)
+{
+    QFile f(uiPath);
+    std::map<QString, std::vector<MenuEntry>> menus;
+    if (!f.open(QIODevice::ReadOnly))
+        return menus;
+    // First pass: every action's and menu's tag and text.
+    std::map<QString, MenuEntry> objects;
+    {
+        QXmlStreamReader xml(&f);
+        QStringList stack; // names of the open widget/action elements
+        QString property;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                const QString el = xml.name().toString();
+                if (el == QLatin1String("widget") || el == QLatin1String("action")) {
+                    stack << xml.attributes().value(QLatin1String("name")).toString();
+                    objects[stack.last()].name = stack.last();
+                } else if (el == QLatin1String("property")) {
+                    property = xml.attributes().value(QLatin1String("name")).toString();
+                } else if (!stack.isEmpty() && property == QLatin1String("tag") &&
+                           el == QLatin1String("number")) {
+                    objects[stack.last()].tag = xml.readElementText().toInt();
+                } else if (!stack.isEmpty() && property == QLatin1String("text") &&
+                           el == QLatin1String("string")) {
+                    objects[stack.last()].designText = xml.readElementText();
+                } else if (!stack.isEmpty() && property == QLatin1String("title") &&
+                           el == QLatin1String("string")) {
+                    objects[stack.last()].designText = xml.readElementText();
+                }
+            } else if (xml.isEndElement()) {
+                const QString el = xml.name().toString();
+                if ((el == QLatin1String("widget") || el == QLatin1String("action")) && !stack.isEmpty())
+                    stack.removeLast();
+                else if (el == QLatin1String("property"))
+                    property.clear();
+            }
+        }
+    }
+    // Second pass: which entries each menu adds.
+    f.seek(0);
+    QXmlStreamReader xml(&f);
+    QStringList menuStack; // "" for a widget that is no menu
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("widget")) {
+            const QString cls = xml.attributes().value(QLatin1String("class")).toString();
+            const bool menu = cls == QLatin1String("QMenu") || cls == QLatin1String("QMenuBar");
+            menuStack << (menu ? xml.attributes().value(QLatin1String("name")).toString() : QString());
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("widget")) {
+            menuStack.removeLast();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("addaction") && !menuStack.isEmpty() &&
+                   !menuStack.last().isEmpty()) {
+            const QString name = xml.attributes().value(QLatin1String("name")).toString();
+            if (name != QLatin1String("separator"))
+                menus[menuStack.last()].push_back(objects[name]);
+        }
+    }
+    return menus;
+}
+
+// The character after a single "&" ("&&" stands for an ampersand), lower-cased; null when none.
+QChar accelerator(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&'))
+            continue;
+        if (caption[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return caption[i + 1].toLower();
+    }
+    return QChar();
+}
+
+TEST_F(LanFileTest, EveryMenuEntryHasAnAcceleratorUniqueInItsMenu)
+{
+    const auto menus = mainMenus(sourceDir() + QStringLiteral("/src/shell/TFMain.ui"));
+    ASSERT_GT(menus.size(), 5u) << "no menus found in TFMain.ui";
+    QStringList problems;
+    for (const QString &language : kLanguages) {
+        const LanSection *section = s_lan->section(language);
+        for (const auto &[menu, entries] : menus) {
+            // Profile items and table types are captioned at run time with
+            // their data (a profile's name, an engine's name).
+            if (menu == QLatin1String("M_Typ") || menu == QLatin1String("M_SingleTyp"))
+                continue;
+            std::map<QChar, QString> taken;
+            for (const MenuEntry &e : entries) {
+                if (e.tag == 0 && e.name.startsWith(QLatin1String("P_")))
+                    continue;
+                QString caption = e.designText;
+                if (e.tag != 0) {
+                    const auto it = section->values.find(QString::number(e.tag) + QStringLiteral("cap"));
+                    caption = it == section->values.end() ? QString() : it->second;
+                }
+                const QChar key = accelerator(caption);
+                const QString where =
+                    QStringLiteral("%1 / %2 / %3 \"%4\"").arg(language, menu, e.name, caption);
+                if (key.isNull()) {
+                    problems << where + QStringLiteral(": no accelerator");
+                } else if (!taken.emplace(key, e.name).second) {
+                    problems << where + QStringLiteral(": accelerator also used by ") + taken[key];
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(problems.isEmpty()) << joined(problems);
+    EXPECT_EQ(accelerator(QStringLiteral("Struktur && &Daten")), QLatin1Char('d'));
+    EXPECT_TRUE(accelerator(QStringLiteral("A && B")).isNull());
 }
 
 } // namespace

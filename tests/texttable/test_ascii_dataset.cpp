@@ -1,6 +1,8 @@
 // TAsciiDataset: loading, editing and saving text tables through the
 // record-set interface.
+#include "dataset/DatabaseError.h"
 #include "dataset/TDataSource.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompts.h"
 #include "texttable/AsciiFile.h"
 #include "texttable/TAsciiDataset.h"
@@ -482,4 +484,150 @@ TEST_F(AsciiDataset, BlobStreams)
     }
     t.Post();
     EXPECT_EQ(read("t"), "b:TYPE=BLOB:SIZE=20:FLAGS=144,m:TYPE=MEMO:SIZE=20:FLAGS=16\r\n0x00FF7F,text\r\n");
+}
+
+TEST_F(AsciiDataset, AFileWithoutTheDeclaredColumnsIsReportedAndNeverWritten)
+{
+    // What a text editor's "Unicode", a binary file, a cut schema line or a
+    // renamed column leave: the open fails and the file keeps every byte.
+    QByteArray utf16;
+    for (const char c : profileSchema + "\r\nlocal,localhost,root,,3306,,J,N\r\n")
+        utf16 += QByteArray(1, c) + '\0';
+    QByteArray binary(4096, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 37 + 11) % 256);
+    QByteArray renamed = profileSchema + "\r\nlocal,localhost,root,,3306,,J,N\r\n";
+    renamed.replace("prof_server", "prof_host");
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-16 with BOM", "\xFF\xFE" + utf16},
+        {"binary", binary},
+        {"schema line cut at 120 bytes", profileSchema.left(120) + "\r\nlocal,localhost\r\n"},
+        {"a column renamed", renamed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write("profile", c.bytes);
+        prompts.clear();
+        TAsciiDataset t;
+        declareProfile(t);
+        t.SetDatabaseName(dir.path());
+        t.SetTableName("profile");
+        EXPECT_THROW(t.Open(), EDatabaseError);
+        EXPECT_FALSE(t.Active());
+        t.Close();
+        EXPECT_EQ(read("profile"), c.bytes);
+        EXPECT_TRUE(prompts.asked().isEmpty()); // the owner reports the error
+    }
+}
+
+TEST_F(AsciiDataset, AnEmptyFileOfADeclaredTableIsCreatedLikeAMissingOne)
+{
+    write("profile", "");
+    TAsciiDataset t;
+    declareProfile(t);
+    open(t, "profile");
+    EXPECT_TRUE(t.Active());
+    EXPECT_EQ(read("profile"), profileSchema + "\r\n");
+    t.Append();
+    t.FieldByName("prof_name")->SetAsString("new");
+    t.Post();
+    EXPECT_EQ(read("profile"), profileSchema + "\r\nnew,,,,3306,,J,N\r\n");
+}
+
+TEST_F(AsciiDataset, EachLineIsDecodedOnItsOwn)
+{
+    // One line from an older program in Windows-1252 among UTF-8 lines.
+    write("profile", profileSchema + "\r\nM\xC3\xBCller,h,u,,3306,,J,N\r\nG\xF6\xDF"
+                                     "e,h,u,,3306,,J,N\r\n");
+    TAsciiDataset t;
+    declareProfile(t);
+    t.SetMergeKey("prof_name");
+    open(t, "profile");
+    EXPECT_EQ(column(t, "prof_name"), (QStringList{QString::fromUtf8("Müller"), QString::fromUtf8("Göße")}));
+    t.Edit();
+    t.FieldByName("prof_db")->SetAsString("x");
+    t.Post();
+    EXPECT_EQ(read("profile"), profileSchema + "\r\nM\xC3\xBCller,h,u,,3306,x,J,N\r\nG\xC3\xB6\xC3\x9F"
+                                               "e,h,u,,3306,,J,N\r\n");
+}
+
+TEST_F(AsciiDataset, TwoTablesOnOneFileKeepEachOthersChanges)
+{
+    write("profile", profileSchema + "\r\none,h1,u,,3306,,J,N\r\ntwo,h2,u,,3306,,J,N\r\n");
+    TAsciiDataset first, second;
+    for (TAsciiDataset *t : {&first, &second}) {
+        declareProfile(*t);
+        t->SetMergeKey("prof_name");
+        open(*t, "profile");
+    }
+
+    // The first adds a profile; the second, idle, closes later: nothing lost.
+    first.Append();
+    first.FieldByName("prof_name")->SetAsString("three");
+    first.Post();
+    const QByteArray afterFirst = read("profile");
+    second.Close();
+    EXPECT_EQ(read("profile"), afterFirst);
+
+    // Both change: each save merges what the other saved by profile name.
+    open(second, "profile");
+    first.First();
+    first.Edit();
+    first.FieldByName("prof_server")->SetAsString("h1-first");
+    first.Post();
+    ASSERT_TRUE(second.Locate("prof_name", "two"));
+    second.Delete();
+    second.Append();
+    second.FieldByName("prof_name")->SetAsString("four");
+    second.Post();
+    EXPECT_EQ(column(second, "prof_name"), (QStringList{"one", "three", "four"}));
+    EXPECT_EQ(column(second, "prof_server"), (QStringList{"h1-first", "-", "-"}));
+    EXPECT_EQ(second.FieldByName("prof_name")->AsString(), "four"); // still on the posted record
+    EXPECT_EQ(read("profile"), profileSchema + "\r\none,h1-first,u,,3306,,J,N\r\nthree,,,,3306,,J,N\r\n"
+                                               "four,,,,3306,,J,N\r\n");
+
+    // A profile the other deleted, changed here afterwards, comes back.
+    first.First();
+    first.Next(); // "two", still in the first's memory
+    ASSERT_EQ(first.FieldByName("prof_name")->AsString(), "two");
+    first.Edit();
+    first.FieldByName("prof_db")->SetAsString("kept");
+    first.Post();
+    EXPECT_EQ(column(first, "prof_name"), (QStringList{"one", "three", "four", "two"}));
+    EXPECT_EQ(first.FieldByName("prof_name")->AsString(), "two");
+    EXPECT_TRUE(read("profile").contains("two,h2,u,,3306,kept,J,N\r\n"));
+    first.Close();
+    second.Close();
+    EXPECT_TRUE(read("profile").contains("four,"));
+}
+
+TEST_F(AsciiDataset, ASaveThatFailsAfterAMergeChangesNothing)
+{
+    write("profile", profileSchema + "\r\none,h1,u,,3306,,J,N\r\ntwo,h2,u,,3306,,J,N\r\n");
+    TAsciiDataset first, second;
+    for (TAsciiDataset *t : {&first, &second}) {
+        declareProfile(*t);
+        t->SetMergeKey("prof_name");
+        open(*t, "profile");
+    }
+    first.Edit();
+    first.FieldByName("prof_server")->SetAsString("h1-first");
+    first.Post();
+    const QByteArray onDisk = read("profile");
+    second.Append();
+    second.FieldByName("prof_name")->SetAsString("three");
+    {
+        FileSizeLimit limit(8);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_THROW(second.Post(), EDatabaseError);
+    }
+    EXPECT_EQ(read("profile"), onDisk);
+    EXPECT_EQ(column(second, "prof_server"), (QStringList{"h1", "h2"})); // nothing merged into memory
+    second.Post();                                                       // room again: merged and saved
+    EXPECT_EQ(column(second, "prof_server"), (QStringList{"h1-first", "h2", "-"}));
+    EXPECT_EQ(read("profile"), onDisk + "three,,,,3306,,J,N\r\n");
 }

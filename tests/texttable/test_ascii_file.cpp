@@ -1,15 +1,14 @@
 // Whole text table files: reading fixtures, writing, atomic replacement and
 // log mode.
 #include "dataset/DatabaseError.h"
+#include "support/FileSizeLimit.h"
 #include "texttable/AsciiFile.h"
 #include "texttable/AsciiFormat.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -184,22 +183,22 @@ TEST_F(AsciiFileSave, InterruptedBeforeRenameLeavesTheOldFile)
 
 TEST_F(AsciiFileSave, FullDiskLeavesTheOldFile)
 {
-    // A file size limit makes the write fail the way a full disk does.
-    const QString p = path("t.dat");
-    writeFile(p, "old contents\r\n");
+    // A file size limit makes the write fail the way a full disk does; a
+    // small table fits in a write buffer, a large one does not.
     AsciiFile::Table big = table;
     for (int i = 0; i < 2000; ++i)
         big.records.append({QByteArray("some longer value to fill the file"), QByteArray("12345")});
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_THROW(AsciiFile::save(p, big.columns, big.records), EDatabaseError);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(readAll(p), "old contents\r\n");
+    const QByteArray old = QByteArray("old contents\r\n").repeated(20);
+    for (const AsciiFile::Table *t : {&table, &big}) {
+        SCOPED_TRACE(t->records.size());
+        const QString p = path("t.dat");
+        writeFile(p, old);
+        FileSizeLimit limit(8);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_THROW(AsciiFile::save(p, t->columns, t->records), EDatabaseError);
+        EXPECT_EQ(readAll(p), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"t.dat"});
+    }
 }
 
 TEST_F(AsciiFileSave, UnwritableDirectoryIsAnError)

@@ -108,13 +108,15 @@ void SqlMonitor::M_QueryClick()
 
 void SqlMonitor::showMonitor(bool visible)
 {
-    m_main.SettingsFile().WriteBool(Settings::View, Settings::Summary, visible);
+    m_main.Context().CheckSettingsWrite(
+        m_main.SettingsFile().WriteBool(Settings::View, Settings::Summary, visible));
     m_main.ShowMonitorPanel(visible);
 }
 
 void SqlMonitor::showSummary(bool visible)
 {
-    m_main.SettingsFile().WriteBool(Settings::View, Settings::Query, visible);
+    m_main.Context().CheckSettingsWrite(
+        m_main.SettingsFile().WriteBool(Settings::View, Settings::Query, visible));
     m_main.ShowQueryPanel(visible);
 }
 

@@ -3,6 +3,7 @@
 #include "app/options/TFOptionen.h"
 #include "app/profiles/ProfileCommands.h"
 #include "app/profiles/ProfileTable.h"
+#include "core/AppContext.h"
 #include "core/IniFile.h"
 #include "core/Prompts.h"
 #include "core/Settings.h"
@@ -31,6 +32,7 @@ TFOptionen *OptionsCommands::window()
             return nullptr;
         m_window->OnLanguage = [this](const QString &language) { m_main.ChangeLan(language); };
         m_window->OnHelp = [this](const QString &page) { m_main.ShowHilfe(page); };
+        m_window->OnStore = [this] { return store(*m_window); };
     }
     return m_window;
 }
@@ -40,8 +42,7 @@ void OptionsCommands::M_EinstellungenClick()
     if (TFOptionen *dialog = window()) {
         fill(*dialog);
         dialog->FormShow();
-        if (prompts().showModal(dialog) == 1)
-            store(*dialog);
+        prompts().showModal(dialog); // OK stores (TFOptionen::B_OKClick)
     }
     apply();
 }
@@ -52,11 +53,7 @@ void OptionsCommands::fill(TFOptionen &dialog)
     Ui::TFOptionen &f = dialog.Form();
     using namespace Settings;
 
-    const QString language = s.ReadString(General, Language, DefaultLanguage);
-    if (language == QLatin1String("Deutsch"))
-        f.B_Deutsch->setChecked(true);
-    else if (language == QLatin1String("English"))
-        f.B_Englisch->setChecked(true);
+    dialog.SetLanguageButtons(s.ReadString(General, Language, DefaultLanguage));
 
     f.CB_SecureEnd->setChecked(s.ReadBool(General, SecureEnd, true));
     f.CB_SecureDBDelete->setChecked(s.ReadBool(General, SecureDbDelete, true));
@@ -99,42 +96,46 @@ void OptionsCommands::fill(TFOptionen &dialog)
         dialog.NameCheck(n)->setChecked(s.ReadBool(CheckNames, QString::number(n), true));
 }
 
-void OptionsCommands::store(TFOptionen &dialog)
+bool OptionsCommands::store(TFOptionen &dialog)
 {
     IniFile &s = m_main.SettingsFile();
     Ui::TFOptionen &f = dialog.Form();
     using namespace Settings;
 
-    s.WriteBool(General, SecureEnd, f.CB_SecureEnd->isChecked());
-    s.WriteBool(General, SecureDbDelete, f.CB_SecureDBDelete->isChecked());
-    s.WriteBool(General, SecureTableDelete, f.CB_SecureTableDelete->isChecked());
-    s.WriteBool(General, ShowButtons, f.CB_ShowButtons->isChecked());
-    s.WriteBool(General, CatchData, f.CB_CatchData->isChecked());
-    s.WriteBool(General, Limit, f.CB_Limit->isChecked());
-    s.WriteInteger(General, LimitValue, f.SE_Limit->value());
-    s.WriteBool(General, UseMarkup, f.CB_MarkColor->isChecked());
-    s.WriteColor(General, MarkColor1, dialog.MarkColor(1));
-    s.WriteColor(General, MarkColor2, dialog.MarkColor(2));
+    // Every write goes to the file at once; the first one that fails stops
+    // the rest, so the message comes once and the dialog keeps its values.
+    bool ok = s.WriteBool(General, SecureEnd, f.CB_SecureEnd->isChecked()) &&
+              s.WriteBool(General, SecureDbDelete, f.CB_SecureDBDelete->isChecked()) &&
+              s.WriteBool(General, SecureTableDelete, f.CB_SecureTableDelete->isChecked()) &&
+              s.WriteBool(General, ShowButtons, f.CB_ShowButtons->isChecked()) &&
+              s.WriteBool(General, CatchData, f.CB_CatchData->isChecked()) &&
+              s.WriteBool(General, Limit, f.CB_Limit->isChecked()) &&
+              s.WriteInteger(General, LimitValue, f.SE_Limit->value()) &&
+              s.WriteBool(General, UseMarkup, f.CB_MarkColor->isChecked()) &&
+              s.WriteColor(General, MarkColor1, dialog.MarkColor(1)) &&
+              s.WriteColor(General, MarkColor2, dialog.MarkColor(2));
+    if (ok) {
+        MarkupSettings markup;
+        markup.use = f.CB_MarkColor->isChecked();
+        markup.color1 = dialog.MarkColor(1);
+        markup.color2 = dialog.MarkColor(2);
+        m_main.SetMarkup(markup);
+    }
 
-    MarkupSettings markup;
-    markup.use = f.CB_MarkColor->isChecked();
-    markup.color1 = dialog.MarkColor(1);
-    markup.color2 = dialog.MarkColor(2);
-    m_main.SetMarkup(markup);
-
-    for (int n = 1; n <= TFOptionen::NameCheckCount; ++n)
-        s.WriteBool(CheckNames, QString::number(n), dialog.NameCheck(n)->isChecked());
+    for (int n = 1; ok && n <= TFOptionen::NameCheckCount; ++n)
+        ok = s.WriteBool(CheckNames, QString::number(n), dialog.NameCheck(n)->isChecked());
 
     const int selected = f.CB_StdProf->currentIndex();
-    if (selected == 0)
-        s.WriteString(General, StdProf, kNoStandardProfile);
-    else if (selected > 0)
-        s.WriteString(General, StdProf, f.CB_StdProf->itemText(selected));
+    if (ok && selected == 0)
+        ok = s.WriteString(General, StdProf, kNoStandardProfile);
+    else if (ok && selected > 0)
+        ok = s.WriteString(General, StdProf, f.CB_StdProf->itemText(selected));
 
-    if (f.B_Deutsch->isChecked())
-        s.WriteString(General, Language, QStringLiteral("Deutsch"));
-    else if (f.B_Englisch->isChecked())
-        s.WriteString(General, Language, QStringLiteral("English"));
+    if (ok && f.B_Deutsch->isChecked())
+        ok = s.WriteString(General, Language, QStringLiteral("Deutsch"));
+    else if (ok && f.B_Englisch->isChecked())
+        ok = s.WriteString(General, Language, QStringLiteral("English"));
+    return m_main.Context().CheckSettingsWrite(ok);
 }
 
 // Whether or not the dialog was confirmed.

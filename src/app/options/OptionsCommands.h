@@ -8,7 +8,8 @@ class ProfileCommands;
 
 // The options command (M_Einstellungen, TaskButton1): fills the options
 // dialog from the settings file, shows it, stores it on OK and applies the
-// markup colours, the button bar, the quick help and the menu look.
+// markup colours, the button bar, the quick help and the menu look. A
+// settings write that fails is reported and keeps the dialog open.
 class OptionsCommands : public MainFeature
 {
 public:
@@ -21,7 +22,7 @@ public:
 private:
     TFOptionen *window();
     void fill(TFOptionen &dialog);
-    void store(TFOptionen &dialog);
+    bool store(TFOptionen &dialog);
     void apply();
 
     MainFrame &m_main;

@@ -32,7 +32,7 @@ TFOptionen::TFOptionen(AppContext &, QWidget *parent)
     connect(ui->B_MarkColor1, &QPushButton::clicked, this, [this] { ChooseMarkColor(1); });
     connect(ui->B_MarkColor2, &QPushButton::clicked, this, [this] { ChooseMarkColor(2); });
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TFOptionen::BitBtn1Click);
-    connect(ui->B_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->B_OK, &QPushButton::clicked, this, &TFOptionen::B_OKClick);
     connect(ui->B_Abort, &QPushButton::clicked, this, &QDialog::reject);
     SetMarkColor(1, Colors::clWindow);
     SetMarkColor(2, Colors::clBtnFace);
@@ -76,19 +76,28 @@ void TFOptionen::ShowPanel(bool general)
 {
     ui->P_Allgemein->setVisible(general);
     ui->P_Namen->setVisible(!general);
-    (general ? ui->B_Allgemein : ui->B_Namen)->setChecked(true);
+    // The pairs of toggle buttons exclude each other here rather than by
+    // auto-exclusiveness, which would keep the unchecked one out of the tab chain.
+    ui->B_Allgemein->setChecked(general);
+    ui->B_Namen->setChecked(!general);
+}
+
+void TFOptionen::SetLanguageButtons(const QString &language)
+{
+    ui->B_Deutsch->setChecked(language == QLatin1String("Deutsch"));
+    ui->B_Englisch->setChecked(language == QLatin1String("English"));
 }
 
 void TFOptionen::B_DeutschClick()
 {
-    ui->B_Deutsch->setChecked(true);
+    SetLanguageButtons(QStringLiteral("Deutsch"));
     if (OnLanguage)
         OnLanguage(QStringLiteral("Deutsch"));
 }
 
 void TFOptionen::B_EnglischClick()
 {
-    ui->B_Englisch->setChecked(true);
+    SetLanguageButtons(QStringLiteral("English"));
     if (OnLanguage)
         OnLanguage(QStringLiteral("English"));
 }
@@ -109,4 +118,11 @@ void TFOptionen::BitBtn1Click()
 {
     if (OnHelp)
         OnHelp(QStringLiteral("einstellungen"));
+}
+
+void TFOptionen::B_OKClick()
+{
+    if (OnStore && !OnStore())
+        return;
+    accept();
 }

@@ -38,17 +38,23 @@ public:
     // What showing the window does: the general panel.
     void FormShow();
     void ShowPanel(bool general);
+    // Checks the button of the language ("Deutsch", "English"), neither for another.
+    void SetLanguageButtons(const QString &language);
 
     void B_DeutschClick();
     void B_EnglischClick();
     void CB_LimitClick();
     void ChooseMarkColor(int which); // the colour buttons
     void BitBtn1Click();
+    // OK: stores through OnStore; the dialog closes only when that succeeded.
+    void B_OKClick();
 
     // A language button was pressed (the language is applied at once).
     std::function<void(const QString &language)> OnLanguage;
     // Help page requests ("einstellungen").
     std::function<void(const QString &page)> OnHelp;
+    // Stores the values; false (after telling the user) keeps the dialog open.
+    std::function<bool()> OnStore;
 
 protected:
     void showEvent(QShowEvent *event) override;

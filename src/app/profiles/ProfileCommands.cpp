@@ -9,6 +9,7 @@
 #include "app/profiles/TFProfile.h"
 #include "app/profiles/TFSelectProf.h"
 #include "core/AppContext.h"
+#include "core/LayerTexts.h"
 #include "core/Prompts.h"
 #include "core/Settings.h"
 #include "dataset/TDataSource.h"
@@ -78,12 +79,20 @@ ProfileCommands::ProfileCommands(MainFrame &main)
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_table->SetDatabaseName(paths.DataDir());
     m_table->SetTableName(ProfileTable::TableName);
+    // Another running copy of the program saves the same file.
+    m_table->SetMergeKey(ProfileTable::Name);
     ProfileTable::DeclareFields(*m_table);
     wireTableEvents();
     wireCommands();
 
     main.AddStartupStep(StartupStep::Profiles, [this] { OpenProfileTable(); });
     main.AddStartupStep(StartupStep::StartConnection, [this] { StartConnection(); });
+    // Closing writes changes a failed save left behind, while the user can
+    // still be told which file could not be saved.
+    main.AddShutdownStep([this] {
+        m_source->SetDataSet(nullptr);
+        m_table->Close();
+    });
 }
 
 ProfileCommands::~ProfileCommands()
@@ -95,38 +104,46 @@ ProfileCommands::~ProfileCommands()
 void ProfileCommands::wireTableEvents()
 {
     TAsciiDataset &t = *m_table;
+    // The key of a saved password follows the profile's name and account.
     t.BeforePost = [this](TDataSet *ds) {
-        m_nameBeforePost = ds->State() == dsEdit
-                               ? ds->OldFieldValue(*ds->FieldByName(ProfileTable::Name)).toString()
-                               : QString();
+        m_keyBeforePost.reset();
+        if (ds->State() != dsEdit)
+            return;
+        auto old = [ds](const QString &column) { return ds->OldFieldValue(*ds->FieldByName(column)); };
+        m_keyBeforePost =
+            ProfileKey{old(ProfileTable::Name).toString(), old(ProfileTable::Server).toString(),
+                       quint16(old(ProfileTable::Port).toInt()), old(ProfileTable::User).toString()};
     };
     t.AfterPost = [this](TDataSet *ds) {
-        const QString name = ds->FieldByName(ProfileTable::Name)->AsString();
+        const ProfileKey key = ProfileKey::Of(ProfileRecord::FromCurrent(*ds));
         QString typed;
         if (m_profileWindow && m_profileWindow->TakeTypedPassword(typed)) {
-            if (!m_nameBeforePost.isEmpty() && m_nameBeforePost != name)
-                m_passwords.Forget(m_nameBeforePost);
-            m_passwords.Save(name, typed);
-        } else if (!m_nameBeforePost.isEmpty()) {
-            m_passwords.Rename(m_nameBeforePost, name);
+            if (m_keyBeforePost && !(*m_keyBeforePost == key))
+                m_passwords.Forget(*m_keyBeforePost);
+            m_passwords.Save(key, typed);
+        } else if (m_keyBeforePost) {
+            m_passwords.Move(*m_keyBeforePost, key);
         }
-        m_nameBeforePost.clear();
+        m_keyBeforePost.reset();
         BaueProfList();
+        updatePasswordPlace();
     };
     t.AfterCancel = [this](TDataSet *) {
         if (m_profileWindow)
             m_profileWindow->DropTypedPassword();
+        updatePasswordPlace();
     };
+    t.AfterScroll = [this](TDataSet *) { updatePasswordPlace(); };
     t.BeforeDelete = [this](TDataSet *ds) {
-        m_nameBeforeDelete = ds->FieldByName(ProfileTable::Name)->AsString();
+        // A port that is no number must not keep a profile from being deleted.
+        m_keyBeforeDelete = ProfileKey::Of(ProfileRecord::AtRow(*ds, ds->CurrentRow()));
     };
     t.AfterDelete = [this](TDataSet *ds) {
-        // Another profile of the same name keeps the saved password.
-        const TField *name = ds->FieldByName(ProfileTable::Name);
+        // An identical profile keeps the saved password.
         for (qint64 row = 0; row < ds->RowCount(); ++row)
-            if (name->AsStringAt(row) == m_nameBeforeDelete)
+            if (ProfileKey::Of(ProfileRecord::AtRow(*ds, row)) == m_keyBeforeDelete)
                 return;
-        m_passwords.Forget(m_nameBeforeDelete);
+        m_passwords.Forget(m_keyBeforeDelete);
     };
 }
 
@@ -156,6 +173,7 @@ void ProfileCommands::ensureWindows()
         }
         m_profileWindow->SetDataSource(m_source.get());
         m_profileWindow->OnHelp = [this](const QString &page) { m_main.ShowHilfe(page); };
+        m_profileWindow->OnRemoveClearPassword = [this] { RemoveClearPassword(); };
     }
     if (!m_selectWindow) {
         m_selectWindow = windows.Find<TFSelectProf>();
@@ -178,7 +196,10 @@ void ProfileCommands::OpenProfileTable()
 {
     ensureWindows();
     m_source->SetDataSet(nullptr);
+    m_openError.clear();
     try {
+        // A large file takes a while: the working window shows meanwhile.
+        WorkingWindowScope working(m_main.Working());
         const QString file = m_main.Paths().DataFile(ProfileTable::FileName);
         if (QFile::exists(file)) {
             m_table->Close();
@@ -187,30 +208,51 @@ void ProfileCommands::OpenProfileTable()
         }
         m_source->SetDataSet(m_table.get());
         m_table->Open();
-        migrateClearPasswords();
     } catch (const EAbort &) {
     } catch (const EDatabaseError &e) {
-        m_source->SetDataSet(m_table.get());
+        // The file stays as it is; the profile commands repeat the message.
+        m_openError = e.message();
+    }
+    m_source->SetDataSet(m_table.get());
+    if (!m_openError.isEmpty()) {
+        prompts().showError(m_openError);
+        return;
+    }
+    if (!m_table->Active())
+        return;
+    try {
+        migrateClearPasswords();
+    } catch (const EDatabaseError &e) {
+        m_table->Cancel(); // the password stays in the file, where it was
         prompts().showError(e.message());
     }
+    BaueProfList();
+}
+
+bool ProfileCommands::tableUsable()
+{
+    ensureWindows();
     if (m_table->Active())
-        BaueProfList();
+        return true;
+    if (!m_openError.isEmpty())
+        prompts().showError(m_openError);
+    return false;
 }
 
 // A password found in clear in the file moves into the keyring and the
-// column is blanked. Without a keyring it stays where it is (and still works).
+// column is blanked. Without a keyring it stays where it is (and still
+// works); the profile window says so.
 void ProfileCommands::migrateClearPasswords()
 {
     TAsciiDataset &t = *m_table;
-    const TField *name = t.FieldByName(ProfileTable::Name);
     TField *password = t.FieldByName(ProfileTable::Password);
     bool moved = false;
     for (qint64 row = 0; row < t.RowCount(); ++row) {
-        const QString clear = password->AsStringAt(row);
-        if (clear.isEmpty() || name->AsStringAt(row).isEmpty())
+        const ProfileRecord profile = ProfileRecord::AtRow(t, row);
+        if (profile.clearPassword.isEmpty() || profile.name.isEmpty())
             continue;
-        if (!m_passwords.Migrate(name->AsStringAt(row), clear))
-            break; // no keyring: the others would fail the same way
+        if (!m_passwords.Migrate(ProfileKey::Of(profile), profile.clearPassword))
+            continue; // no keyring, or the entry holds another profile's password
         t.GotoRow(row);
         t.Edit();
         password->Clear();
@@ -219,6 +261,75 @@ void ProfileCommands::migrateClearPasswords()
     }
     if (moved)
         t.First();
+}
+
+bool ProfileCommands::nameIsUnique(const QString &name) const
+{
+    const TField *field = m_table->FieldByName(ProfileTable::Name);
+    int count = 0;
+    for (qint64 row = 0; row < m_table->RowCount() && count < 2; ++row)
+        count += field->AsStringAt(row) == name ? 1 : 0;
+    return count < 2;
+}
+
+void ProfileCommands::updatePasswordPlace()
+{
+    if (!m_profileWindow || !m_table->Active())
+        return;
+    if (m_table->IsEmpty() && m_table->State() != dsInsert) {
+        m_profileWindow->ShowPasswordPlace(QString(), QString());
+        return;
+    }
+    ProfileRecord profile;
+    try {
+        profile = ProfileRecord::FromCurrent(*m_table);
+    } catch (const EConvertError &) {
+        return; // a port being typed; the line stays as it was
+    }
+    using Place = ProfilePasswords::Place;
+    int text = 9314;
+    QString button;
+    switch (m_passwords.PlaceOf(profile)) {
+    case Place::Keyring:
+        text = 9311;
+        break;
+    case Place::ThisRun:
+        text = 9312;
+        break;
+    case Place::ClearInFile:
+        text = 9313;
+        button = m_main.GetText(9315);
+        break;
+    case Place::None:
+        text = 9314;
+        break;
+    case Place::NoKeyring:
+        text = 9317;
+        break;
+    }
+    m_profileWindow->ShowPasswordPlace(m_main.GetText(text), button);
+}
+
+// The button under the password: the clear password leaves the file and is
+// kept for this run only.
+void ProfileCommands::RemoveClearPassword()
+{
+    if (!m_table->Active() || m_table->IsEmpty())
+        return;
+    const ProfileRecord profile = ProfileRecord::FromCurrent(*m_table);
+    if (profile.clearPassword.isEmpty())
+        return;
+    try {
+        if (m_table->State() == dsBrowse)
+            m_table->Edit();
+        m_table->FieldByName(ProfileTable::Password)->Clear();
+        m_table->Post();
+    } catch (const EDatabaseError &e) {
+        prompts().showError(e.message());
+        return;
+    }
+    m_passwords.KeepForThisRun(ProfileKey::Of(profile), profile.clearPassword);
+    updatePasswordPlace();
 }
 
 void ProfileCommands::BaueProfList()
@@ -267,11 +378,11 @@ void ProfileCommands::VerbindeServer()
 
 void ProfileCommands::M_ProfileClick()
 {
-    ensureWindows();
-    if (!m_table->Active())
+    if (!tableUsable())
         return;
     m_table->First();
     m_profileWindow->FormShow();
+    updatePasswordPlace();
     if (prompts().showModal(m_profileWindow) != 1) {
         m_table->Cancel();
         m_profileWindow->DropTypedPassword();
@@ -283,8 +394,7 @@ void ProfileCommands::M_ProfileClick()
 
 void ProfileCommands::Serverwhlen1Click()
 {
-    ensureWindows();
-    if (!m_table->Active())
+    if (!tableUsable())
         return;
     CenterOnWindow(m_selectWindow, &m_main.Window());
     if (prompts().showModal(m_selectWindow) != 1)
@@ -304,6 +414,8 @@ void ProfileCommands::StartConnection()
         if (standard == QLatin1String("0")) {
             m_table->First();
             m_profileWindow->FormShow();
+            updatePasswordPlace();
+            updatePasswordPlace();
             const bool ok = prompts().showModal(m_profileWindow) == 1;
             ProfileTable::PostPending(*m_table);
             if (!ok) {
@@ -337,10 +449,15 @@ bool ProfileCommands::ConnectCurrent()
     return connectWith(ProfileRecord::FromCurrent(*m_table), Mode::Command);
 }
 
-bool ProfileCommands::askLogin(const QString &userName, QString &user, QString &password)
+bool ProfileCommands::askLogin(const ProfileRecord &profile, const QString &userName, bool refused,
+                               QString &user, QString &password)
 {
     ensureWindows();
-    m_loginWindow->Prepare(userName);
+    const QString server = profile.server + QLatin1Char(':') + QString::number(profile.port);
+    QString target = LayerTexts::Format(m_main.GetText(9310), {profile.name, server});
+    if (refused)
+        target = m_main.GetText(9316) + QLatin1Char('\n') + target;
+    m_loginWindow->Prepare(userName, target);
     if (prompts().showModal(m_loginWindow) != 1)
         return false;
     user = m_loginWindow->UserName();
@@ -348,24 +465,58 @@ bool ProfileCommands::askLogin(const QString &userName, QString &user, QString &
     return true;
 }
 
+namespace {
+
+// The server refused the account or its password (not a database or a
+// missing server): errors 1045 and 1698, as "number - text".
+bool accessDenied(const QString &reason)
+{
+    return reason.startsWith(QLatin1String("1045 ")) || reason.startsWith(QLatin1String("1698 "));
+}
+
+} // namespace
+
 bool ProfileCommands::connectWith(const ProfileRecord &profile, Mode mode)
 {
     // Everything the user must answer comes before the old connection closes,
     // so "Abbrechen" leaves it as it was.
     QString user = profile.user;
     QString password;
+    bool saved = false;
     if (profile.loginPrompt) {
-        if (!askLogin(QString(), user, password))
+        if (!askLogin(profile, QString(), false, user, password))
             return false;
-    } else if (const std::optional<QString> saved = m_passwords.Lookup(profile)) {
-        password = *saved;
-    } else if (!askLogin(profile.user, user, password)) {
+    } else if (const std::optional<QString> known = m_passwords.Lookup(profile, nameIsUnique(profile.name))) {
+        password = *known;
+        saved = true;
+    } else if (!askLogin(profile, profile.user, false, user, password)) {
         return false;
     }
 
+    for (;;) {
+        QString reason;
+        if (tryConnect(profile, user, password, mode, reason))
+            return true;
+        const bool refused = accessDenied(reason);
+        // A password the server refused is not offered to it again.
+        if (refused && saved)
+            m_passwords.Forget(ProfileKey::Of(profile));
+        QString text = m_main.GetText(9111);
+        if (!reason.isEmpty())
+            text += QStringLiteral("\n\n") + reason;
+        prompts().showError(text);
+        m_main.BaueListe();
+        if (!refused || !askLogin(profile, user, true, user, password))
+            return false;
+        saved = false;
+    }
+}
+
+bool ProfileCommands::tryConnect(const ProfileRecord &profile, const QString &user, const QString &password,
+                                 Mode mode, QString &reason)
+{
     TMySQLServer &server = m_main.MainServer();
     const FrameControls form(m_main);
-    bool connected = false;
     {
         WorkingWindowScope working(m_main.Working());
         for (TMySQLDataset *q : {&m_main.Q_1(), &m_main.Q_2(), &m_main.Q_3()})
@@ -383,11 +534,13 @@ bool ProfileCommands::connectWith(const ProfileRecord &profile, Mode mode)
         server.SetCompression(profile.compress);
 
         processPendingEvents();
+        bool connected = false;
         try {
             server.Open();
             connected = server.Connected();
         } catch (const EAbort &) {
-        } catch (const EDatabaseError &) {
+        } catch (const EDatabaseError &e) {
+            reason = server.LastConnectError().isEmpty() ? e.message() : server.LastConnectError();
         }
         if (connected) {
             if (mode == Mode::Command) {
@@ -406,7 +559,5 @@ bool ProfileCommands::connectWith(const ProfileRecord &profile, Mode mode)
         form.P_DBOpt->hide();
         m_main.DisableButtons();
     }
-    prompts().showError(m_main.GetText(9111));
-    m_main.BaueListe();
     return false;
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QWidget;
@@ -37,8 +38,10 @@ public:
     TDataSource &D_Profile() { return *m_source; }
     ProfilePasswords &Passwords() { return m_passwords; }
 
-    // Start-up step: upgrade an old file, open the table (a missing file is
-    // created), move clear passwords into the keyring, fill the profile menu.
+    // Start-up step: upgrade an old file, open the table (a missing or empty
+    // file is created), move clear passwords into the keyring, fill the
+    // profile menu. A file that cannot be read is reported and left alone;
+    // the table then stays closed for the run.
     void OpenProfileTable();
     // The first 30 profiles into the items P_1..P_30 (visible, captioned by
     // name). Items beyond the number of profiles keep their state.
@@ -53,15 +56,28 @@ public:
     // The connection sequence with the current profile, as after the profile
     // window. Returns whether it connected.
     bool ConnectCurrent();
+    // Takes a clear prof_pw of the current profile out of the file; it is
+    // kept for this run only.
+    void RemoveClearPassword();
 
 private:
     enum class Mode {
         Command, // pages and buttons follow the outcome
         StartUp  // the standard profile at start-up: pages and buttons stay
     };
+    // Connects; after the server refused the login, the refused saved
+    // password is forgotten and the login prompt offered until it connects
+    // or the prompt is cancelled.
     bool connectWith(const ProfileRecord &profile, Mode mode);
-    bool askLogin(const QString &userName, QString &user, QString &password);
+    bool tryConnect(const ProfileRecord &profile, const QString &user, const QString &password, Mode mode,
+                    QString &reason);
+    bool askLogin(const ProfileRecord &profile, const QString &userName, bool refused, QString &user,
+                  QString &password);
+    bool nameIsUnique(const QString &name) const;
+    void updatePasswordPlace();
     void ensureWindows();
+    // Whether the table is open; otherwise repeats why it could not be read.
+    bool tableUsable();
     void migrateClearPasswords();
     void wireTableEvents();
     void wireCommands();
@@ -76,6 +92,7 @@ private:
     QPointer<TFPasswort> m_loginWindow;
     // Windows made here when the shell has none (owned).
     std::vector<std::unique_ptr<QWidget>> m_ownWindows;
-    QString m_nameBeforePost;
-    QString m_nameBeforeDelete;
+    std::optional<ProfileKey> m_keyBeforePost;
+    ProfileKey m_keyBeforeDelete;
+    QString m_openError; // why the table could not be opened at start-up
 };

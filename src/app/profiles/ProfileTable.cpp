@@ -1,10 +1,14 @@
 #include "app/profiles/ProfileTable.h"
 
+#include "core/AtomicFile.h"
+#include "core/LayerTexts.h"
+#include "dataset/DatabaseError.h"
 #include "dataset/TDataSet.h"
 #include "texttable/AsciiFile.h"
 #include "texttable/TAsciiDataset.h"
 #include "texttable/TAsciiStringField.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace ProfileTable {
@@ -51,21 +55,25 @@ QList<QByteArray> splitLines(const QByteArray &bytes)
 bool UpgradeFile(const QString &path)
 {
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return false;
-    QByteArray bytes = file.readAll();
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDatabaseError(LayerTexts::Text(LayerTexts::Id::FileNotRead,
+                                              {QDir::toNativeSeparators(path), file.errorString()}));
+    const QByteArray original = file.readAll();
     file.close();
-    // The schema line is plain ASCII; a byte-order mark in front of it would
-    // only shift the position the test looks at.
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    if (bom)
+    QByteArray bytes = original;
+    // The schema line is plain ASCII; a byte-order mark in front of it is dropped.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QList<QByteArray> lines = splitLines(bytes);
-    if (lines.isEmpty())
-        return false;
-    if (lines.first().size() >= 170 && lines.first().at(169) == ',')
+    if (lines.isEmpty() || lines.first() != OldSchemaLine)
         return false;
 
+    QString error;
+    if (!AtomicFile::Write(path + BackupSuffix, original, AtomicFile::NewFileMode::OwnerOnly, &error))
+        throw EDatabaseError(LayerTexts::Text(LayerTexts::Id::FileNotSaved,
+                                              {QDir::toNativeSeparators(path + BackupSuffix), error}));
     lines.first().append(UpgradeSchemaSuffix);
     for (qsizetype i = 1; i < lines.size(); ++i)
         lines[i].append(UpgradeRecordSuffix);
@@ -97,5 +105,20 @@ ProfileRecord ProfileRecord::FromCurrent(const TDataSet &table)
     p.database = table.FieldByName(Database)->AsString();
     p.compress = table.FieldByName(Compress)->AsString() == Yes;
     p.loginPrompt = table.FieldByName(LoginPrompt)->AsString() == Yes;
+    return p;
+}
+
+ProfileRecord ProfileRecord::AtRow(const TDataSet &table, qint64 row)
+{
+    using namespace ProfileTable;
+    ProfileRecord p;
+    p.name = table.FieldByName(Name)->AsStringAt(row);
+    p.server = table.FieldByName(Server)->AsStringAt(row);
+    p.user = table.FieldByName(User)->AsStringAt(row);
+    p.clearPassword = table.FieldByName(Password)->AsStringAt(row);
+    p.port = quint16(table.FieldByName(Port)->AsStringAt(row).trimmed().toInt());
+    p.database = table.FieldByName(Database)->AsStringAt(row);
+    p.compress = table.FieldByName(Compress)->AsStringAt(row) == Yes;
+    p.loginPrompt = table.FieldByName(LoginPrompt)->AsStringAt(row) == Yes;
     return p;
 }

@@ -24,6 +24,13 @@ inline const QString LoginPrompt = QStringLiteral("prof_loginpw");
 inline const QString Yes = QStringLiteral("J");
 inline const QString No = QStringLiteral("N");
 
+// The schema line of the earlier six-column layout, character for character.
+inline constexpr char OldSchemaLine[] =
+    "prof_name:TYPE=STR:SIZE=100,prof_server:TYPE=STR:SIZE=100,prof_user:TYPE=STR:SIZE=100,"
+    "prof_pw:TYPE=STR:SIZE=100,prof_port:TYPE=INT:DEFAULT=3306,prof_db:TYPE=STR:SIZE=150";
+// The copy of the file as it was before an upgrade.
+inline const QString BackupSuffix = QStringLiteral(".bak");
+
 // What the earlier layout lacks: appended to its schema line and, as
 // ",J,N", to every record line.
 inline constexpr char UpgradeSchemaSuffix[] =
@@ -34,10 +41,12 @@ inline constexpr char UpgradeRecordSuffix[] = ",J,N";
 // missing file is created with the table's schema line.
 void DeclareFields(TAsciiDataset &table);
 
-// Upgrades a file of the earlier layout in place: when the file has a first
-// line and its 170th character is not a comma. Lines are written back with
-// CR LF, atomically. Returns whether the file was rewritten; a file that
-// cannot be written raises EDatabaseError.
+// Upgrades a file of the earlier layout in place: only when its first line is
+// exactly OldSchemaLine (anything else is either the current layout or a
+// file the open will refuse). The file as it was is copied to path + ".bak"
+// first; the lines are written back with CR LF, atomically. Returns whether
+// the file was rewritten; a file that cannot be read, copied or written
+// raises EDatabaseError and is left as it was.
 bool UpgradeFile(const QString &path);
 
 // Posts the table when an edit or insert is pending.
@@ -59,4 +68,7 @@ struct ProfileRecord
 
     // Raises EConvertError when the port text is not an integer.
     static ProfileRecord FromCurrent(const TDataSet &table);
+    // The profile of a row, without moving the cursor; a port that is no
+    // integer reads as 0.
+    static ProfileRecord AtRow(const TDataSet &table, qint64 row);
 };

@@ -15,6 +15,7 @@ TFPasswort::TFPasswort(AppContext &ctx, QWidget *parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     SetStarEcho(ui->E_Passwort);
     m_focusTarget = ui->E_User;
+    ui->L_Target->hide();
     const QPixmap picture(ctx.paths.ProgramFile(QStringLiteral("pictures/quarzel.png")));
     if (!picture.isNull())
         ui->Image1->setPixmap(picture.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -25,8 +26,10 @@ TFPasswort::TFPasswort(AppContext &ctx, QWidget *parent)
 
 TFPasswort::~TFPasswort() = default;
 
-void TFPasswort::Prepare(const QString &userName)
+void TFPasswort::Prepare(const QString &userName, const QString &target)
 {
+    ui->L_Target->setText(target);
+    ui->L_Target->setVisible(!target.isEmpty());
     ui->E_User->setText(userName);
     ui->E_Passwort->clear();
     m_focusTarget = userName.isEmpty() ? ui->E_User : ui->E_Passwort;
@@ -37,6 +40,11 @@ void TFPasswort::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_focusTarget->setFocus(Qt::OtherFocusReason);
+}
+
+QString TFPasswort::Target() const
+{
+    return ui->L_Target->text();
 }
 
 QString TFPasswort::UserName() const

@@ -22,7 +22,10 @@ public:
 
     // Call before showing: empties both fields, or puts a known user name into
     // the first, and gives the focus to the first field still to be filled.
-    void Prepare(const QString &userName = QString());
+    // target (the profile and server the login is for) shows above the
+    // fields; empty hides the line.
+    void Prepare(const QString &userName = QString(), const QString &target = QString());
+    QString Target() const;
 
     QString UserName() const;
     QString Password() const;

@@ -1,5 +1,6 @@
 #include "app/profiles/TFProfile.h"
 
+#include "app/profiles/ProfileList.h"
 #include "app/profiles/ProfileTable.h"
 #include "core/AppContext.h"
 #include "core/Prompts.h"
@@ -10,8 +11,6 @@
 #include "helpinfo/WindowPlacement.h"
 #include "shell/TMySQLLoginDialog.h"
 #include "ui_TFProfile.h"
-
-#include <QHeaderView>
 
 // Empties the password field whenever no edit is pending, so it never shows
 // anything that belongs to another profile or to a finished edit.
@@ -44,8 +43,8 @@ TFProfile::TFProfile(AppContext &ctx, QWidget *parent)
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     SetStarEcho(ui->E_PW);
-    ui->DBGrid1->verticalHeader()->hide();
-    ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    SetUpProfileGrid(ui->DBGrid1);
+    ShowPasswordPlace(QString(), QString());
     m_passwordLink = std::make_unique<PasswordLink>(ui->E_PW);
 
     connect(ui->B_Bearbeiten, &QPushButton::clicked, this, &TFProfile::B_BearbeitenClick);
@@ -56,6 +55,10 @@ TFProfile::TFProfile(AppContext &ctx, QWidget *parent)
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TFProfile::BitBtn1Click);
     connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { B_OKClick(); });
     connect(ui->E_PW, &QLineEdit::textEdited, this, &TFProfile::passwordEdited);
+    connect(ui->B_PWRemove, &QPushButton::clicked, this, [this] {
+        if (OnRemoveClearPassword)
+            OnRemoveClearPassword();
+    });
     FormShow();
     CenterOnScreen(this);
 }
@@ -68,25 +71,18 @@ TFProfile::~TFProfile()
 void TFProfile::SetDataSource(TDataSource *source)
 {
     m_source = source;
-    if (!m_model) {
-        m_model = new DataSetModel(this);
-        m_model->SetReadOnly(true);
-        ui->DBGrid1->setModel(m_model);
-        m_model->AttachSelectionModel(ui->DBGrid1->selectionModel());
-    }
-    m_model->SetDataSource(source);
+    BindProfileList({ui->DBGrid1, ui->L_Name, ui->L_Server, ui->L_User, ui->L_Port, ui->L_DB}, m_model,
+                    source);
     m_passwordLink->SetDataSource(source);
 
-    BindLabel(ui->L_Name, source, ProfileTable::Name);
-    BindLabel(ui->L_Server, source, ProfileTable::Server);
-    BindLabel(ui->L_User, source, ProfileTable::User);
-    BindLabel(ui->L_Port, source, ProfileTable::Port);
-    BindLabel(ui->L_DB, source, ProfileTable::Database);
-    BindLineEdit(ui->E_Profil, source, ProfileTable::Name);
-    BindLineEdit(ui->E_Server, source, ProfileTable::Server);
-    BindLineEdit(ui->E_User, source, ProfileTable::User);
-    BindLineEdit(ui->E_Port, source, ProfileTable::Port);
-    BindLineEdit(ui->E_DB, source, ProfileTable::Database);
+    // Input the table refuses stays in its field, which gets the focus back.
+    const std::pair<QLineEdit *, QString> fields[] = {
+        {ui->E_Profil, ProfileTable::Name}, {ui->E_Server, ProfileTable::Server},
+        {ui->E_User, ProfileTable::User},   {ui->E_Port, ProfileTable::Port},
+        {ui->E_DB, ProfileTable::Database},
+    };
+    for (const auto &[edit, column] : fields)
+        BindLineEdit(edit, source, column)->SetKeepRefusedInput(true);
     BindCheckBox(ui->DB_kompress, source, ProfileTable::Compress, ProfileTable::Yes, ProfileTable::No);
     BindCheckBox(ui->DB_loginpw, source, ProfileTable::LoginPrompt, ProfileTable::Yes, ProfileTable::No);
 }
@@ -175,6 +171,19 @@ void TFProfile::B_OKClick()
         return;
     }
     accept();
+}
+
+void TFProfile::ShowPasswordPlace(const QString &text, const QString &removeButton)
+{
+    ui->L_PWPlace->setText(text);
+    ui->L_PWPlace->setVisible(!text.isEmpty());
+    ui->B_PWRemove->setText(removeButton);
+    ui->B_PWRemove->setVisible(!removeButton.isEmpty());
+}
+
+QString TFProfile::PasswordPlace() const
+{
+    return ui->L_PWPlace->text();
 }
 
 void TFProfile::BitBtn1Click()

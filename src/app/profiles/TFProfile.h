@@ -51,6 +51,13 @@ public:
     // Help page requests ("profiles").
     std::function<void(const QString &page)> OnHelp;
 
+    // The line under the fields saying where the current profile's password
+    // is kept, and the caption of the button that takes a clear password out
+    // of the file (empty: no button).
+    void ShowPasswordPlace(const QString &text, const QString &removeButton);
+    QString PasswordPlace() const;
+    std::function<void()> OnRemoveClearPassword;
+
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -115,7 +115,7 @@ TEST_F(MainWindowTest, TheViewSwitchesAreStoredInViewAndMarkedWhenTheMenuOpens)
     Monitor().Log("SELECT 9", "5");
     EXPECT_EQ(Form().P_Query->Caption(), main->GetText(9133) + " 5"); // hidden, still updated
 
-    settings.WriteBool("VIEW", "SUMMARY", true);
+    ASSERT_TRUE(settings.WriteBool("VIEW", "SUMMARY", true));
     Menus().Ansicht1Popup();
     EXPECT_TRUE(Form().M_Summary->isChecked());
     EXPECT_FALSE(Form().M_Query->isChecked());

@@ -1,6 +1,7 @@
 // The options dialog: filling from the settings file, storing on OK, applying
 // at once, the language buttons and the standard profile.
 #include "app/profiles/test_profile_support.h"
+#include "support/FileSizeLimit.h"
 
 #include "app/options/TFOptionen.h"
 #include "helpinfo/TFHelpContent.h"
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,14 +46,23 @@ struct OptionsTest
         dialog = t.Shell().Windows().Find<TFOptionen>();
         t.prompts.clear();
     }
-    // Opens the options through the menu; the handler works the dialog and returns its result.
+    // Opens the options through the menu; the handler works the dialog and
+    // returns 1 to press OK (the real button), anything else to close it so.
     void open(std::function<int(TFOptionen &)> handler)
     {
         t.prompts.answerModal([this, handler](QObject *form) {
             EXPECT_EQ(form, dialog);
-            return handler(*dialog);
+            return pressOk(*dialog, handler(*dialog));
         });
         Child<QAction>(*main, "M_Einstellungen")->trigger();
+    }
+    static int pressOk(TFOptionen &d, int wanted)
+    {
+        if (wanted != 1)
+            return wanted;
+        d.setResult(0);
+        QTest::mouseClick(Child<QPushButton>(d, "B_OK"), Qt::LeftButton);
+        return d.result();
     }
     QString setting(const QString &section, const QString &key)
     {
@@ -107,7 +118,7 @@ TEST(Options, StandardProfileLanguageAndColoursRoundTrip)
         f.CB_StdProf->setCurrentIndex(2);
         f.B_Englisch->click();
         // The captions follow at once.
-        EXPECT_EQ(Child<QAction>(*o.main, "M_Einstellungen")->text(), QStringLiteral("Settings"));
+        EXPECT_EQ(Child<QAction>(*o.main, "M_Einstellungen")->text(), QStringLiteral("&Settings"));
         f.B_MarkColor1->click();
         f.CB_MarkColor->click(); // off
         f.CB_Limit->click();     // on
@@ -153,7 +164,7 @@ TEST(Options, ALanguageButtonThenAbbrechenChangesCaptionsButNotTheSetting)
         Child<QPushButton>(d, "B_Englisch")->click();
         return 0;
     });
-    EXPECT_EQ(Child<QAction>(*o.main, "M_Einstellungen")->text(), QStringLiteral("Settings"));
+    EXPECT_EQ(Child<QAction>(*o.main, "M_Einstellungen")->text(), QStringLiteral("&Settings"));
     EXPECT_EQ(o.setting(QStringLiteral("ALLGEMEIN"), QStringLiteral("LAN")), QStringLiteral("Deutsch"));
     EXPECT_EQ(o.t.Text(9043), QStringLiteral("(kein Standardprofil)"));
 }
@@ -212,10 +223,89 @@ TEST(Options, AStandardProfileWithoutAnyProfilesIsKept)
         auto *d = qobject_cast<TFOptionen *>(form);
         EXPECT_EQ(Child<QComboBox>(*d, "CB_StdProf")->count(), 1);
         EXPECT_EQ(Child<QComboBox>(*d, "CB_StdProf")->currentIndex(), -1);
-        return 1;
+        return OptionsTest::pressOk(*d, 1);
     });
     Child<QAction>(main, "M_Einstellungen")->trigger();
     EXPECT_EQ(
         t.Context().settings.ReadString(QStringLiteral("ALLGEMEIN"), QStringLiteral("STDPROF"), QString()),
         QStringLiteral("gone"));
+}
+
+TEST(Options, AFullDiskKeepsTheDialogOpenWithTheErrorAndTheFileIntact)
+{
+    OptionsTest o("[ALLGEMEIN]\nLAN=English\nSTDPROF=nobody\nSECUREEND=1\n");
+    QFile f(o.t.Context().settings.FileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    int result = -1;
+    o.t.prompts.answerModal([&](QObject *form) {
+        auto *d = qobject_cast<TFOptionen *>(form);
+        Child<QCheckBox>(*d, "CB_SecureEnd")->setChecked(false);
+        {
+            FileSizeLimit limit(16);
+            EXPECT_TRUE(limit.Active());
+            QTest::mouseClick(Child<QPushButton>(*d, "B_OK"), Qt::LeftButton);
+        }
+        result = d->result();
+        return result;
+    });
+    Child<QAction>(*o.main, "M_Einstellungen")->trigger();
+    EXPECT_EQ(result, 0); // OK did not close the dialog
+    ASSERT_EQ(o.t.prompts.messages().size(), 1);
+    EXPECT_TRUE(o.t.prompts.messages().first().contains(QLatin1String("quarzel.ini")))
+        << o.t.prompts.messages().first().toStdString();
+    EXPECT_TRUE(o.t.prompts.messages().first().startsWith(QLatin1String("The file ")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST(Options, TheLanguageButtonsAreInTheTabChain)
+{
+    OptionsTest o;
+    TFOptionen &d = *o.dialog;
+    d.show();
+    QApplication::setActiveWindow(&d);
+    Child<QPushButton>(d, "B_Allgemein")->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 30 && QApplication::focusWidget(); ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    d.hide();
+    EXPECT_TRUE(visited.contains(QStringLiteral("B_Deutsch")))
+        << visited.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(visited.contains(QStringLiteral("B_Englisch")))
+        << visited.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(visited.contains(QStringLiteral("CB_StdProf")));
+}
+
+TEST(Options, AStandardProfileNameWithBlanksOrQuotesReadsBackAsChosen)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\nSTDPROF=nobody\n");
+    t.WriteProfiles(kProfileSchema +
+                    "\r\n\" padded \",h,u,,3306,,J,N\r\n\"\"\"quoted\"\"\",h,u,,3306,,J,N\r\n");
+    TFMain &main = t.StartAndShow();
+    const QString names[] = {QStringLiteral(" padded "), QStringLiteral("\"quoted\"")};
+    for (int index : {1, 2}) {
+        SCOPED_TRACE(index);
+        t.prompts.answerModal([&](QObject *form) {
+            auto *d = qobject_cast<TFOptionen *>(form);
+            Child<QComboBox>(*d, "CB_StdProf")->setCurrentIndex(index);
+            return OptionsTest::pressOk(*d, 1);
+        });
+        Child<QAction>(main, "M_Einstellungen")->trigger();
+        EXPECT_EQ(t.Context().settings.ReadString(QStringLiteral("ALLGEMEIN"), QStringLiteral("STDPROF"),
+                                                  QString()),
+                  names[index - 1]);
+        // ... and the dialog finds it again.
+        int selected = -1;
+        t.prompts.answerModal([&](QObject *form) {
+            selected = Child<QComboBox>(*qobject_cast<TFOptionen *>(form), "CB_StdProf")->currentIndex();
+            return 0;
+        });
+        Child<QAction>(main, "M_Einstellungen")->trigger();
+        EXPECT_EQ(selected, index);
+    }
 }

@@ -153,7 +153,7 @@ TEST_F(ProfileConnect, ANewProfileFromTheProfileWindowConnectsAndItsPasswordGoes
 
     EXPECT_TRUE(t.Server().Connected());
     EXPECT_EQ(treeDatabases(main), QStringList{QString::fromUtf8(kDbA)});
-    EXPECT_EQ(t.keyring.Entries().value(QStringLiteral("Mine")), password);
+    EXPECT_EQ(t.keyring.Entries().value(ProfileShell::KeyOf(QStringLiteral("Mine"))), password);
     const QByteArray file = t.ProfileFile();
     EXPECT_TRUE(file.contains("Mine," + server().host.toUtf8() + "," + server().user.toUtf8() + ",,"));
     EXPECT_FALSE(file.contains(password.toUtf8()));
@@ -203,9 +203,19 @@ TEST_F(ProfileConnect, AFailedConnectionShows9111AndTheNextProfileConnects)
     t.keyring.Write(QStringLiteral("Good"), server().password);
     TFMain &main = t.StartAndShow();
 
+    // The server's reason comes with 9111; the login prompt is offered for
+    // the profile and server it is for (closed here without connecting).
+    QString target;
+    t.prompts.answerModal(
+        login(QString(), QString(), 0, [&](TFPasswort *prompt) { target = prompt->Target(); }));
     main.findChild<QAction *>(QStringLiteral("P_1"))->trigger();
-    EXPECT_EQ(t.prompts.messages(), QStringList{t.Text(9111)});
+    ASSERT_EQ(t.prompts.messages().size(), 1);
     EXPECT_FALSE(t.Text(9111).isEmpty());
+    EXPECT_TRUE(t.prompts.messages().first().startsWith(t.Text(9111)));
+    EXPECT_TRUE(t.prompts.messages().first().contains(QLatin1String("1045 - Access denied")))
+        << t.prompts.messages().first().toStdString();
+    EXPECT_TRUE(target.contains(QLatin1String("\"Bad\""))) << target.toStdString();
+    EXPECT_TRUE(target.contains(server().host + QLatin1Char(':') + QString::number(server().port)));
     EXPECT_FALSE(t.Server().Connected());
     EXPECT_FALSE(Child<QWidget>(main, "P_DBOpt")->isVisible());
     EXPECT_FALSE(Child<QWidget>(main, "DB_Rows")->isVisible());
@@ -325,7 +335,31 @@ TEST_F(ProfileConnect, AClearPasswordOfAnOldFileMovesIntoTheKeyring)
         EXPECT_TRUE(t.Server().Connected());
         EXPECT_EQ(t.ProfileFile().contains(password), !c.keyringAvailable);
         t.keyring.SetAvailable(true);
-        EXPECT_EQ(t.keyring.Entries().value(QStringLiteral("Old")),
+        EXPECT_EQ(t.keyring.Entries().value(ProfileShell::KeyOf(QStringLiteral("Old"))),
                   c.keyringAvailable ? QString::fromUtf8(password) : QString());
     }
+}
+
+TEST_F(ProfileConnect, ARefusedPasswordIsForgottenAndTheLoginPromptConnects)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=English\nSTDPROF=nobody\n");
+    t.WriteProfiles(kProfileSchema + "\r\n" + ProfileShell::ServerLine("Typo"));
+    const QString key = ProfileShell::KeyOf(QStringLiteral("Typo"));
+    t.keyring.Write(key, QStringLiteral("wrong password"));
+    TFMain &main = t.StartAndShow();
+
+    t.prompts.answerModal(login(server().user, server().password));
+    main.findChild<QAction *>(QStringLiteral("P_1"))->trigger();
+    EXPECT_TRUE(t.Server().Connected());
+    ASSERT_EQ(t.prompts.messages().size(), 1);
+    EXPECT_TRUE(t.prompts.messages().first().contains(QLatin1String("1045")));
+    EXPECT_FALSE(t.keyring.Contains(key)); // never offered to the server again
+
+    // Next time: nothing saved, so an empty password; refused, asked again.
+    t.prompts.clear();
+    t.prompts.answerModal(login(server().user, server().password));
+    main.findChild<QAction *>(QStringLiteral("P_1"))->trigger();
+    EXPECT_TRUE(t.Server().Connected());
+    EXPECT_EQ(t.prompts.asked().size(), 2); // the message and the prompt
 }

@@ -6,6 +6,7 @@
 
 #include "app/profiles/Keyring.h"
 #include "app/profiles/ProfileCommands.h"
+#include "app/profiles/ProfilePasswords.h"
 #include "app/profiles/ProfileTable.h"
 #include "support/TestServer.h"
 #include "texttable/TAsciiDataset.h"
@@ -54,6 +55,16 @@ public:
         const TestServerInfo &s = testServer();
         return name + ',' + s.host.toUtf8() + ',' + (user.isEmpty() ? s.user.toUtf8() : user) + ",," +
                QByteArray::number(port ? port : s.port) + ',' + db + ',' + compress + ',' + ask + "\r\n";
+    }
+
+    // The keyring entry of a profile for the test server (or the given account).
+    static QString KeyOf(const QString &name, const QString &user = {}, int port = 0,
+                         const QString &host = {})
+    {
+        const TestServerInfo &s = testServer();
+        return ProfileKey{name, host.isEmpty() ? s.host : host, quint16(port ? port : s.port),
+                          user.isEmpty() ? s.user : user}
+            .Text();
     }
 
     ProfileCommands &Profiles() { return *Shell().Main().Feature<ProfileCommands>(); }

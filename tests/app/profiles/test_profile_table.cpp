@@ -1,6 +1,8 @@
 // The profile table: the upgrade of files of the earlier layout, opening at
 // start-up and the profile menu.
 #include "app/profiles/test_profile_support.h"
+#include "shell/TFArbeite.h"
+#include "support/FileSizeLimit.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -52,14 +54,27 @@ TEST(ProfileTable, UpgradeAppendsTheTwoColumnsToSixColumnFilesOnly)
         {"eight columns", kProfileSchema + "\r\nlocal,localhost,root,,3306,,N,J\r\n", false,
          kProfileSchema + "\r\nlocal,localhost,root,,3306,,N,J\r\n"},
         {"empty file", "", false, ""},
+        // Only the exact earlier schema line is upgraded; anything else is
+        // left for the open to refuse.
+        {"schema line cut at 120", kProfileSchema.left(120) + "\r\na,h\r\n", false,
+         kProfileSchema.left(120) + "\r\na,h\r\n"},
+        {"a column renamed", QByteArray(kOldProfileSchema).replace("prof_user", "prof_usr") + "\r\n", false,
+         QByteArray(kOldProfileSchema).replace("prof_user", "prof_usr") + "\r\n"},
+        {"six columns and a blank", kOldProfileSchema + " \r\n", false, kOldProfileSchema + " \r\n"},
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QStringLiteral("profile.dat"));
         writeAll(path, c.before);
+        QFile::remove(path + ".bak");
         EXPECT_EQ(ProfileTable::UpgradeFile(path), c.upgraded);
         EXPECT_EQ(readAll(path), c.after);
+        // The file as it was before the upgrade is kept beside it.
+        EXPECT_EQ(QFile::exists(path + ".bak"), c.upgraded);
+        if (c.upgraded) {
+            EXPECT_EQ(readAll(path + ".bak"), c.before);
+        }
     }
     EXPECT_FALSE(ProfileTable::UpgradeFile(dir.filePath(QStringLiteral("missing.dat"))));
 }
@@ -183,4 +198,87 @@ TEST(ProfileMenu, AProfileWithoutANameShows9004)
     EXPECT_EQ(t.prompts.messages(), QStringList{t.Text(9004)});
     EXPECT_FALSE(t.Text(9004).isEmpty());
     EXPECT_FALSE(t.Server().Connected());
+}
+
+TEST(ProfileTable, AFileThatCannotBeReadIsReportedAndLeftUntouched)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\nSTDPROF=0\n");
+    QByteArray utf16 = "\xFF\xFE";
+    for (const char c : kProfileSchema + "\r\nlocal,localhost,root,,3306,,J,N\r\n")
+        utf16 += QByteArray(1, c) + '\0';
+    t.WriteProfiles(utf16);
+    TFMain &main = t.StartAndShow();
+
+    ASSERT_EQ(t.prompts.messages().size(), 1);
+    const QString message = t.prompts.messages().first();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Die Datei "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(t.ProfilePath())) << message.toStdString();
+    EXPECT_FALSE(t.Profiles().T_Profile().Active());
+
+    // The profile commands say it again instead of doing nothing.
+    t.prompts.clear();
+    Child<QAction>(main, "M_Profile")->trigger();
+    Child<QAction>(main, "Serverwhlen1")->trigger();
+    EXPECT_EQ(t.prompts.messages(), (QStringList{message, message}));
+    main.hide(); // the end of the run saves nothing
+    EXPECT_EQ(t.ProfileFile(), utf16);
+    EXPECT_FALSE(QFile::exists(t.ProfilePath() + ".bak"));
+}
+
+TEST(ProfileTable, AnEmptyFileIsTreatedAsAMissingOne)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\nSTDPROF=nobody\n");
+    t.WriteProfiles("");
+    TFMain &main = t.StartAndShow();
+    EXPECT_TRUE(t.prompts.asked().isEmpty());
+    ASSERT_TRUE(t.Profiles().T_Profile().Active());
+    EXPECT_EQ(t.ProfileFile(), kProfileSchema + "\r\n");
+    t.prompts.answerModal([](QObject *) { return 0; });
+    Child<QAction>(main, "M_Profile")->trigger();
+    EXPECT_EQ(t.prompts.asked().size(), 1); // the profile window came up
+}
+
+TEST(ProfileTable, AFullDiskLosesNothingAndTheEndOfTheRunNamesTheFile)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=English\nSTDPROF=nobody\n");
+    t.WriteProfiles(kProfileSchema + "\r\none,h1,u1,,3306,db1,J,N\r\ntwo,h2,u2,,3307,,N,J\r\n");
+    TFMain &main = t.StartAndShow();
+    const QByteArray before = t.ProfileFile();
+    TAsciiDataset &table = t.Profiles().T_Profile();
+    {
+        FileSizeLimit limit(16);
+        ASSERT_TRUE(limit.Active());
+        table.Edit();
+        table.FieldByName(ProfileTable::Server)->SetAsString(QStringLiteral("elsewhere"));
+        EXPECT_THROW(table.Post(), EDatabaseError);
+        EXPECT_EQ(t.ProfileFile(), before);
+        t.prompts.clear();
+        main.hide(); // the end of the run: the change is still not saved
+    }
+    ASSERT_EQ(t.prompts.messages().size(), 1);
+    EXPECT_TRUE(t.prompts.messages().first().contains(t.ProfilePath()))
+        << t.prompts.messages().first().toStdString();
+    EXPECT_TRUE(t.prompts.messages().first().startsWith(QStringLiteral("The file ")));
+    EXPECT_EQ(t.ProfileFile(), before);
+}
+
+TEST(ProfileTable, TheWorkingWindowShowsWhileTheTableLoads)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\nSTDPROF=nobody\n");
+    t.WriteProfiles(kProfileSchema + "\r\none,h1,u1,,3306,,J,N\r\n");
+    t.StartAndShow();
+    TFArbeite *working = t.Shell().Windows().Find<TFArbeite>();
+    ASSERT_NE(working, nullptr);
+    bool shownWhileLoading = false;
+    t.Profiles().T_Profile().OnFile = [&](TAsciiDataset *, QString &, bool &) {
+        shownWhileLoading = working->isVisible();
+    };
+    t.Profiles().OpenProfileTable();
+    EXPECT_TRUE(shownWhileLoading);
+    EXPECT_FALSE(working->isVisible());
+    EXPECT_TRUE(t.Profiles().T_Profile().Active());
 }

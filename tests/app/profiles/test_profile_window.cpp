@@ -5,8 +5,10 @@
 #include "app/profiles/TFPasswort.h"
 #include "app/profiles/TFProfile.h"
 #include "app/profiles/TFSelectProf.h"
+#include "helpinfo/TFHilfe.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,10 +89,19 @@ TEST(ProfileWindow, NewProfileTakesTheDefaultsAndAPortThatIsNoNumberCannotBePost
     EXPECT_TRUE(Child<QCheckBox>(*w.window, "DB_kompress")->isChecked());
     EXPECT_FALSE(Child<QCheckBox>(*w.window, "DB_loginpw")->isChecked());
     type(Child<QLineEdit>(*w.window, "E_Profil"), QStringLiteral("three"));
+    // The refusal comes in the user's language; the input stays for correcting.
     type(Child<QLineEdit>(*w.window, "E_Port"), QStringLiteral("80x"));
-    EXPECT_FALSE(w.t.prompts.messages().isEmpty()); // the conversion error
+    EXPECT_EQ(w.t.prompts.messages(), QStringList{QStringLiteral("'80x' ist keine gültige ganze Zahl.")});
+    EXPECT_EQ(Child<QLineEdit>(*w.window, "E_Port")->text(), QStringLiteral("80x"));
+    EXPECT_EQ(w.window->focusWidget(), Child<QLineEdit>(*w.window, "E_Port"));
+    w.window->B_OKClick(); // refused again: the window stays
+    EXPECT_NE(w.window->result(), QDialog::Accepted);
+    EXPECT_EQ(w.t.prompts.messages().size(), 2);
+    EXPECT_FALSE(w.t.ProfileFile().contains("three"));
+    type(Child<QLineEdit>(*w.window, "E_Port"), QStringLiteral("3307"));
     w.window->B_OKClick();
-    EXPECT_TRUE(w.t.ProfileFile().endsWith("three,,,,3306,,J,N\r\n"));
+    EXPECT_EQ(w.window->result(), QDialog::Accepted);
+    EXPECT_TRUE(w.t.ProfileFile().endsWith("three,,,,3307,,J,N\r\n"));
     EXPECT_EQ(w.t.Shell().Main().findChild<QAction *>(QStringLiteral("P_3"))->text(),
               QStringLiteral("three"));
 }
@@ -133,20 +144,28 @@ TEST(ProfilePasswords, RenamingAndDeletingAProfileMoveAndForgetItsPassword)
     type(Child<QLineEdit>(*w.window, "E_PW"), QStringLiteral("pw-one"));
     w.window->B_OKClick();
     EXPECT_EQ(w.t.keyring.Entries(),
-              (QHash<QString, QString>{{QStringLiteral("one"), QStringLiteral("pw-one")}}));
+              (QHash<QString, QString>{{QStringLiteral("one|h1|3306|u1"), QStringLiteral("pw-one")}}));
     EXPECT_FALSE(w.t.ProfileFile().contains("pw-one"));
 
     type(Child<QLineEdit>(*w.window, "E_Profil"), QStringLiteral("uno"));
     w.window->B_OKClick();
     EXPECT_EQ(w.t.keyring.Entries(),
-              (QHash<QString, QString>{{QStringLiteral("uno"), QStringLiteral("pw-one")}}));
+              (QHash<QString, QString>{{QStringLiteral("uno|h1|3306|u1"), QStringLiteral("pw-one")}}));
+
+    // Another account under the same name: the password follows.
+    type(Child<QLineEdit>(*w.window, "E_User"), QStringLiteral("u|x"));
+    w.window->B_OKClick();
+    EXPECT_EQ(w.t.keyring.Entries(),
+              (QHash<QString, QString>{{QStringLiteral("uno|h1|3306|u\\|x"), QStringLiteral("pw-one")}}));
+    type(Child<QLineEdit>(*w.window, "E_User"), QStringLiteral("u1"));
+    w.window->B_OKClick();
 
     // Renamed and given a new password in one edit.
     type(Child<QLineEdit>(*w.window, "E_Profil"), QStringLiteral("eins"));
     type(Child<QLineEdit>(*w.window, "E_PW"), QStringLiteral("pw-eins"));
     w.window->B_OKClick();
     EXPECT_EQ(w.t.keyring.Entries(),
-              (QHash<QString, QString>{{QStringLiteral("eins"), QStringLiteral("pw-eins")}}));
+              (QHash<QString, QString>{{QStringLiteral("eins|h1|3306|u1"), QStringLiteral("pw-eins")}}));
 
     w.t.prompts.answerMessage(Prompts::Button::Yes);
     w.window->B_LoeschenClick();
@@ -182,10 +201,10 @@ TEST(ProfilePasswords, LookupOrder)
     p.clearPassword = QStringLiteral("clear");
     EXPECT_EQ(passwords.Lookup(p), QStringLiteral("clear"));
     store.SetAvailable(true);
-    store.Write(p.name, QStringLiteral("kept"));
+    store.Write(ProfileKey::Of(p).Text(), QStringLiteral("kept"));
     EXPECT_EQ(passwords.Lookup(p), QStringLiteral("kept"));
     store.SetAvailable(false);
-    EXPECT_FALSE(passwords.Save(p.name, QStringLiteral("typed"))); // memory only
+    EXPECT_FALSE(passwords.Save(ProfileKey::Of(p), QStringLiteral("typed"))); // memory only
     EXPECT_EQ(passwords.Lookup(p), QStringLiteral("typed"));
     installKeyring(previous);
 }
@@ -230,4 +249,93 @@ TEST(ProfileWindows, CaptionsFollowTheLanguage)
     EXPECT_EQ(Child<QLabel>(*select, "Label1")->text(), QStringLiteral("Profile &name:"));
     EXPECT_NE(Child<QLabel>(*select, "Label1")->buddy(), nullptr); // so "&" marks the mnemonic
     EXPECT_FALSE(Child<QLineEdit>(*profile, "E_Server")->toolTip().isEmpty());
+}
+
+TEST(ProfilePasswords, ProfilesOfTheSameNameKeepTheirOwnPasswords)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\nSTDPROF=nobody\n");
+    // Two profiles "db" for different servers, each with a clear password of an old file.
+    t.WriteProfiles(kProfileSchema + "\r\ndb,h1,u,pw-one,3306,,J,N\r\ndb,h2,u,pw-two,3306,,J,N\r\n");
+    t.StartAndShow();
+    EXPECT_EQ(t.keyring.Entries(),
+              (QHash<QString, QString>{{QStringLiteral("db|h1|3306|u"), QStringLiteral("pw-one")},
+                                       {QStringLiteral("db|h2|3306|u"), QStringLiteral("pw-two")}}));
+    EXPECT_FALSE(t.ProfileFile().contains("pw-"));
+    ProfilePasswords &passwords = t.Profiles().Passwords();
+    TAsciiDataset &table = t.Profiles().T_Profile();
+    EXPECT_EQ(passwords.Lookup(ProfileRecord::AtRow(table, 0)), QStringLiteral("pw-one"));
+    EXPECT_EQ(passwords.Lookup(ProfileRecord::AtRow(table, 1)), QStringLiteral("pw-two"));
+}
+
+TEST(ProfilePasswords, AClearPasswordIsNeverBlankedWhenTheEntryHoldsAnother)
+{
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=Deutsch\nSTDPROF=nobody\n");
+    t.keyring.Write(QStringLiteral("db|h1|3306|u"), QStringLiteral("other"));
+    t.WriteProfiles(kProfileSchema + "\r\ndb,h1,u,pw-one,3306,,J,N\r\n");
+    t.StartAndShow();
+    EXPECT_EQ(t.keyring.Entries().value(QStringLiteral("db|h1|3306|u")), QStringLiteral("other"));
+    EXPECT_TRUE(t.ProfileFile().contains("db,h1,u,pw-one,3306"));
+}
+
+TEST(ProfileWindow, ALineUnderThePasswordSaysWhereItIsKept)
+{
+    ProfileShell t;
+    t.keyring.SetAvailable(false);
+    t.WriteSettings("[ALLGEMEIN]\nLAN=English\nSTDPROF=nobody\n");
+    t.WriteProfiles(kProfileSchema + "\r\nold,h1,u,in-clear,3306,,J,N\r\nnew,h2,u,,3306,,J,N\r\n");
+    TFMain &main = t.StartAndShow();
+    auto *window = t.Shell().Windows().Find<TFProfile>();
+    ASSERT_NE(window, nullptr);
+    auto *remove = Child<QPushButton>(*window, "B_PWRemove");
+
+    t.prompts.answerModal([&](QObject *) {
+        // The first profile: in clear text in the file, with the button to remove it.
+        EXPECT_EQ(window->PasswordPlace(), t.Text(9313));
+        EXPECT_FALSE(remove->isHidden());
+        EXPECT_EQ(remove->text(), t.Text(9315));
+        remove->click();
+        EXPECT_FALSE(t.ProfileFile().contains("in-clear"));
+        EXPECT_EQ(window->PasswordPlace(), t.Text(9312)); // this run only
+        EXPECT_TRUE(remove->isHidden());
+        // The second: nothing saved, and nothing could be beyond this run.
+        t.Profiles().T_Profile().GotoRow(1);
+        EXPECT_EQ(window->PasswordPlace(), t.Text(9317));
+        t.keyring.SetAvailable(true);
+        t.Profiles().T_Profile().GotoRow(0);
+        t.Profiles().T_Profile().GotoRow(1);
+        EXPECT_EQ(window->PasswordPlace(), t.Text(9314));
+        return 0;
+    });
+    Child<QAction>(main, "M_Profile")->trigger();
+    for (int id : {9312, 9313, 9314, 9315, 9317})
+        EXPECT_FALSE(t.Text(id).isEmpty()) << id;
+}
+
+TEST(ProfileWindow, HelpFromTheModalWindowTakesInputBesideIt)
+{
+    WindowTest w;
+    TFHilfe *help = w.t.Shell().Windows().Find<TFHilfe>();
+    ASSERT_NE(help, nullptr);
+    w.window->setWindowModality(Qt::ApplicationModal);
+    w.window->show();
+    // Room beside the dialog on the small offscreen screen.
+    w.window->move(0, 0);
+    help->resize(200, 300);
+    ASSERT_EQ(QApplication::activeModalWidget(), w.window);
+    Child<QPushButton>(*w.window, "BitBtn1")->click();
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), help); // on top of the dialog, not blocked by it
+    EXPECT_FALSE(help->frameGeometry().intersects(w.window->frameGeometry()));
+    Child<QPushButton>(*help, "B_Schliessen")->click();
+    EXPECT_EQ(QApplication::activeModalWidget(), w.window);
+    w.window->hide();
+    w.window->setWindowModality(Qt::NonModal);
+
+    // From the main window it is the usual tool window again.
+    Child<QAction>(w.t.Shell().Main(), "Inhalt1")->trigger();
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->windowModality(), Qt::NonModal);
+    help->hide();
 }

@@ -203,7 +203,8 @@ TEST_F(MainWindowTest, TheTableOverviewLoadsWhenItsPageIsShownAndOnClicksWhileIt
 
 TEST_F(MainWindowTest, WithShowDbPanelOffAClickOnADatabaseLeavesTheDatabasePageAsItWas)
 {
-    shell.Context().settings.WriteBool(QStringLiteral("ALLGEMEIN"), QStringLiteral("SHOWDBPANEL"), false);
+    ASSERT_TRUE(shell.Context().settings.WriteBool(QStringLiteral("ALLGEMEIN"), QStringLiteral("SHOWDBPANEL"),
+                                                   false));
     Connect();
     Click(kDbA, "t1");
     Form().P_DBOpt->hide();
