@@ -287,24 +287,28 @@ void DataSetModel::ReportError(const QString &message)
         prompts().showError(message);
 }
 
+Guarded::Report DataSetModel::reporter()
+{
+    return [this](const QString &message) { ReportError(message); };
+}
+
 void DataSetModel::SetCurrentRow(int row)
 {
     TDataSet *ds = DataSet();
     if (!ds || row < 0 || row >= rowCount())
         return;
-    try {
-        if (row != CurrentRow()) {
-            // Post first: the model's rows are renumbered when a pending
-            // insert becomes a stored row, so map the row only afterwards.
-            ds->CheckBrowseMode();
-            const qint64 storage = StorageRow(row);
-            if (storage >= 0)
-                ds->GotoRow(storage);
-        }
-    } catch (const EAbort &) {
-    } catch (const EDatabaseError &e) {
-        ReportError(e.message());
-    }
+    Guarded::Run(
+        [&] {
+            if (row != CurrentRow()) {
+                // Post first: the model's rows are renumbered when a pending
+                // insert becomes a stored row, so map the row only afterwards.
+                ds->CheckBrowseMode();
+                const qint64 storage = StorageRow(row);
+                if (storage >= 0)
+                    ds->GotoRow(storage);
+            }
+        },
+        reporter());
     if (CurrentRow() != row)
         QMetaObject::invokeMethod(
             this, [this] { SyncSelection(); }, Qt::QueuedConnection);
@@ -413,52 +417,48 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     TField *field = FieldOfColumn(index.column());
     if (!ds || !field)
         return false;
-    try {
-        if (index.row() != CurrentRow()) {
-            ds->CheckBrowseMode();
-            const qint64 storage = StorageRow(index.row());
-            if (storage < 0 || storage >= ds->RowCount())
-                return false;
-            ds->GotoRow(storage);
-        }
-        bool started = false;
-        if (ds->State() == dsBrowse) {
-            ds->Edit();
-            started = true;
-        }
-        try {
-            // A cell editor shows NULL as an empty text: that text coming
-            // back unchanged leaves the value NULL (not an empty value).
-            const bool emptyForNull =
-                field->IsNull() && value.typeId() == QMetaType::QString && value.toString().isEmpty();
-            if (!value.isValid() || value.isNull() || emptyForNull)
-                field->Clear();
-            else
-                field->SetAsVariant(value);
-        } catch (...) {
-            // A refused value leaves no edit behind that the model began.
-            if (started && !ds->Modified())
-                ds->Cancel();
-            throw;
-        }
-        if (started && m_autoPost && ds->State() == dsEdit) {
-            try {
-                ds->Post();
-            } catch (const EDatabaseError &e) {
-                // The value is in the record, which stays in edit state.
-                ReportError(e.message());
+    bool stored = false;
+    Guarded::Run(
+        [&] {
+            if (index.row() != CurrentRow()) {
+                ds->CheckBrowseMode();
+                const qint64 storage = StorageRow(index.row());
+                if (storage < 0 || storage >= ds->RowCount())
+                    return;
+                ds->GotoRow(storage);
             }
-        }
-        return true;
-    } catch (const EAbort &) {
-        return false;
-    } catch (const EDatabaseError &e) {
-        ReportError(e.message());
-        return false;
-    } catch (const EConvertError &e) {
-        ReportError(e.message());
-        return false;
-    }
+            bool started = false;
+            if (ds->State() == dsBrowse) {
+                ds->Edit();
+                started = true;
+            }
+            try {
+                // A cell editor shows NULL as an empty text: that text coming
+                // back unchanged leaves the value NULL (not an empty value).
+                const bool emptyForNull =
+                    field->IsNull() && value.typeId() == QMetaType::QString && value.toString().isEmpty();
+                if (!value.isValid() || value.isNull() || emptyForNull)
+                    field->Clear();
+                else
+                    field->SetAsVariant(value);
+            } catch (...) {
+                // A refused value leaves no edit behind that the model began.
+                if (started && !ds->Modified())
+                    ds->Cancel();
+                throw;
+            }
+            if (started && m_autoPost && ds->State() == dsEdit) {
+                try {
+                    ds->Post();
+                } catch (const EDatabaseError &e) {
+                    // The value is in the record, which stays in edit state.
+                    ReportError(e.message());
+                }
+            }
+            stored = true;
+        },
+        reporter());
+    return stored;
 }
 
 bool DataSetModel::canFetchMore(const QModelIndex &parent) const
@@ -472,12 +472,7 @@ void DataSetModel::fetchMore(const QModelIndex &parent)
     if (!canFetchMore(parent))
         return;
     TDataSet *ds = DataSet();
-    try {
-        ds->FetchMore(m_fetchBatch);
-    } catch (const EAbort &) {
-    } catch (const EDatabaseError &e) {
-        ReportError(e.message());
-    }
+    Guarded::Run([&] { ds->FetchMore(m_fetchBatch); }, reporter());
     // Rows fetched while the record set's controls were disabled reach us
     // only here.
     const qint64 now = ds->RowCount();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset/DataSetTypes.h"
+#include "dataset/Guarded.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -102,6 +103,7 @@ private:
     void OnStateChanged();
     void SyncSelection();
     void ReportError(const QString &message);
+    Guarded::Report reporter();
     // Model row -> storage row (-1 for the pending insert row).
     qint64 StorageRow(int row) const;
     int ModelRow(qint64 storageRow) const;

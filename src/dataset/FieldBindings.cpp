@@ -1,5 +1,7 @@
 #include "dataset/FieldBindings.h"
 
+#include "dataset/Guarded.h"
+
 #include "core/Prompts.h"
 #include "dataset/DatabaseError.h"
 #include "dataset/TDataSet.h"
@@ -139,7 +141,7 @@ void FieldBinding::onControlChanged()
 {
     if (m_showing || !m_control)
         return;
-    try {
+    const bool done = Guarded::Run([&] {
         // Starting the edit announces a record change; the control keeps the
         // user's input meanwhile.
         m_entering = true;
@@ -152,12 +154,9 @@ void FieldBinding::onControlChanged()
             return;
         }
         m_link->Modified(true);
-    } catch (const EAbort &) {
+    });
+    if (!done) {
         m_entering = false;
-        m_link->Reset();
-    } catch (const EDatabaseError &e) {
-        m_entering = false;
-        prompts().showError(e.message());
         m_link->Reset();
     }
 }
@@ -171,15 +170,8 @@ void FieldBinding::onControlCommit()
 
 bool FieldBinding::UpdateRecord()
 {
-    try {
-        m_link->UpdateRecord();
+    if (Guarded::Run([&] { m_link->UpdateRecord(); }))
         return true;
-    } catch (const EAbort &) {
-    } catch (const EDatabaseError &e) {
-        prompts().showError(e.message());
-    } catch (const EConvertError &e) {
-        prompts().showError(e.message());
-    }
     if (m_keepRefusedInput && m_control) {
         // setFocus is a slot of every widget; this layer knows no widget class.
         QMetaObject::invokeMethod(m_control, "setFocus");

@@ -21,7 +21,7 @@ void SetInternalErrorText(const QString &text)
         internalErrorText() = text;
 }
 
-bool Run(const std::function<void()> &work) noexcept
+bool Run(const std::function<void()> &work, const Report &report) noexcept
 {
     try {
         try {
@@ -29,17 +29,22 @@ bool Run(const std::function<void()> &work) noexcept
             return true;
         } catch (const EAbort &) {
         } catch (const EDatabaseError &e) {
-            prompts().showError(e.message());
+            report(e.message());
         } catch (const EConvertError &e) {
-            prompts().showError(e.message());
+            report(e.message());
         } catch (const std::exception &e) {
-            prompts().showError(
+            report(
                 QString(internalErrorText()).replace(QLatin1String("%s"), QString::fromLocal8Bit(e.what())));
         }
     } catch (...) {
-        // Showing the error failed too; there is nobody left to tell.
+        // Reporting the error failed too; there is nobody left to tell.
     }
     return false;
+}
+
+bool Run(const std::function<void()> &work) noexcept
+{
+    return Run(work, [](const QString &message) { prompts().showError(message); });
 }
 
 } // namespace Guarded

@@ -15,6 +15,11 @@ namespace Guarded {
 // error. Returns whether work finished without an exception. Never throws.
 bool Run(const std::function<void()> &work) noexcept;
 
+// The same, with the message of an error going to report instead of the error
+// box (a grid model reports through its own signal).
+using Report = std::function<void(const QString &message)>;
+bool Run(const std::function<void()> &work, const Report &report) noexcept;
+
 // The text of the internal-error box in the interface language, with "%s"
 // where the error's own text goes; set whenever the language changes.
 void SetInternalErrorText(const QString &text);

@@ -319,15 +319,14 @@ void ProfileCommands::RemoveClearPassword()
     const ProfileRecord profile = ProfileRecord::FromCurrent(*m_table);
     if (profile.clearPassword.isEmpty())
         return;
-    try {
+    const bool removed = Guarded::Run([this] {
         if (m_table->State() == dsBrowse)
             m_table->Edit();
         m_table->FieldByName(ProfileTable::Password)->Clear();
         m_table->Post();
-    } catch (const EDatabaseError &e) {
-        prompts().showError(e.message());
+    });
+    if (!removed)
         return;
-    }
     m_passwords.KeepForThisRun(ProfileKey::Of(profile), profile.clearPassword);
     updatePasswordPlace();
 }
@@ -410,7 +409,7 @@ void ProfileCommands::StartConnection()
         return;
     const QString standard =
         m_main.SettingsFile().ReadString(Settings::General, Settings::StdProf, QStringLiteral("0"));
-    try {
+    Guarded::Run([&] {
         if (standard == QLatin1String("0")) {
             m_table->First();
             m_profileWindow->FormShow();
@@ -433,12 +432,7 @@ void ProfileCommands::StartConnection()
                 return;
             }
         }
-    } catch (const EAbort &) {
-    } catch (const EDatabaseError &e) {
-        prompts().showError(e.message());
-    } catch (const EConvertError &e) {
-        prompts().showError(e.message());
-    }
+    });
 }
 
 bool ProfileCommands::ConnectCurrent()

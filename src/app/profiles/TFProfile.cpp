@@ -1,5 +1,7 @@
 #include "app/profiles/TFProfile.h"
 
+#include "dataset/Guarded.h"
+
 #include "app/profiles/ProfileList.h"
 #include "app/profiles/ProfileTable.h"
 #include "core/AppContext.h"
@@ -126,14 +128,8 @@ void TFProfile::B_NeuClick()
     TDataSet *ds = dataSet();
     if (!ds || !ds->Active())
         return;
-    try {
-        ds->Append();
-    } catch (const EAbort &) {
+    if (!Guarded::Run([ds] { ds->Append(); }))
         return;
-    } catch (const EDatabaseError &e) {
-        prompts().showError(e.message());
-        return;
-    }
     showEditPanel(true);
     ui->E_Profil->setFocus(Qt::OtherFocusReason);
 }
@@ -147,29 +143,14 @@ void TFProfile::B_LoeschenClick()
         return;
     if (!prompts().askYesNo(m_ctx.GetText(9110)))
         return;
-    try {
-        ds->Delete();
-    } catch (const EAbort &) {
-    } catch (const EDatabaseError &e) {
-        prompts().showError(e.message());
-    }
+    Guarded::Run([ds] { ds->Delete(); });
 }
 
 void TFProfile::B_OKClick()
 {
     TDataSet *ds = dataSet();
-    try {
-        if (ds)
-            ProfileTable::PostPending(*ds);
-    } catch (const EAbort &) {
+    if (ds && !Guarded::Run([ds] { ProfileTable::PostPending(*ds); }))
         return;
-    } catch (const EDatabaseError &e) {
-        prompts().showError(e.message());
-        return;
-    } catch (const EConvertError &e) {
-        prompts().showError(e.message());
-        return;
-    }
     accept();
 }
 
