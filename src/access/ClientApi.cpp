@@ -13,9 +13,8 @@ public:
         unsigned int off = 0;
         mysql_options(h, MYSQL_OPT_LOCAL_INFILE, &off);
     }
-    MYSQL *realConnect(MYSQL *h, const char *host, const char *user, const char *password,
-                       const char *db, unsigned int port, const char *socket,
-                       unsigned long flags) override
+    MYSQL *realConnect(MYSQL *h, const char *host, const char *user, const char *password, const char *db,
+                       unsigned int port, const char *socket, unsigned long flags) override
     {
         return mysql_real_connect(h, host, user, password, db, port, socket, flags);
     }
@@ -50,6 +49,22 @@ public:
 };
 
 } // namespace
+
+void ClientApi::setTimeouts(MYSQL *h, unsigned int connectSeconds, unsigned int readSeconds,
+                            unsigned int writeSeconds)
+{
+    if (connectSeconds)
+        mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &connectSeconds);
+    if (readSeconds)
+        mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &readSeconds);
+    if (writeSeconds)
+        mysql_options(h, MYSQL_OPT_WRITE_TIMEOUT, &writeSeconds);
+}
+
+unsigned long ClientApi::threadId(MYSQL *h)
+{
+    return mysql_thread_id(h);
+}
 
 ClientApi &realClientApi()
 {

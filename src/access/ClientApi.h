@@ -15,9 +15,9 @@ public:
     // Applies the connection options that every handle gets before connecting:
     // utf8mb4 character set, LOAD DATA LOCAL INFILE off.
     virtual void prepare(MYSQL *handle) = 0;
-    virtual MYSQL *realConnect(MYSQL *handle, const char *host, const char *user,
-                               const char *password, const char *db, unsigned int port,
-                               const char *socket, unsigned long flags) = 0;
+    virtual MYSQL *realConnect(MYSQL *handle, const char *host, const char *user, const char *password,
+                               const char *db, unsigned int port, const char *socket,
+                               unsigned long flags) = 0;
     // Makes the library reconnect a dropped handle by itself.
     virtual void setReconnect(MYSQL *handle) = 0;
     virtual const char *hostInfo(MYSQL *handle) = 0;
@@ -42,6 +42,14 @@ public:
     virtual unsigned long realEscapeString(MYSQL *handle, char *to, const char *from,
                                            unsigned long length) = 0;
     virtual void close(MYSQL *handle) = 0;
+
+    // Bounds, in seconds, for connecting (also the wait for the server's
+    // greeting) and for each network read and write; 0 leaves the library's
+    // default (no bound). Forwarding fakes need not override these.
+    virtual void setTimeouts(MYSQL *handle, unsigned int connectSeconds, unsigned int readSeconds,
+                             unsigned int writeSeconds);
+    // The server's id of the connection, the target of KILL QUERY.
+    virtual unsigned long threadId(MYSQL *handle);
 };
 
 // The process-wide real implementation (forwards to libmariadb).

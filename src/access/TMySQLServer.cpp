@@ -109,12 +109,36 @@ void TMySQLServer::SetDatabaseName(const QString &name)
         SelectDatabase(m_handle, name);
 }
 
-void TMySQLServer::SetHost(const QString &v) { SetConnected(false); m_host = v; }
-void TMySQLServer::SetPort(quint16 v) { SetConnected(false); m_port = v; }
-void TMySQLServer::SetIdleTimer(quint32 v) { SetConnected(false); m_idleTimer = v; }
-void TMySQLServer::SetUserName(const QString &v) { SetConnected(false); m_userName = v; }
-void TMySQLServer::SetPassword(const QString &v) { SetConnected(false); m_password = v; }
-void TMySQLServer::SetParams(const QStringList &v) { SetConnected(false); m_params = v; }
+void TMySQLServer::SetHost(const QString &v)
+{
+    SetConnected(false);
+    m_host = v;
+}
+void TMySQLServer::SetPort(quint16 v)
+{
+    SetConnected(false);
+    m_port = v;
+}
+void TMySQLServer::SetIdleTimer(quint32 v)
+{
+    SetConnected(false);
+    m_idleTimer = v;
+}
+void TMySQLServer::SetUserName(const QString &v)
+{
+    SetConnected(false);
+    m_userName = v;
+}
+void TMySQLServer::SetPassword(const QString &v)
+{
+    SetConnected(false);
+    m_password = v;
+}
+void TMySQLServer::SetParams(const QStringList &v)
+{
+    SetConnected(false);
+    m_params = v;
+}
 
 void TMySQLServer::SetCompression(bool v)
 {
@@ -180,16 +204,55 @@ bool TMySQLServer::login()
     return true;
 }
 
+ConnectSettings TMySQLServer::Settings() const
+{
+    ConnectSettings c;
+    c.host = m_host.toUtf8();
+    c.user = m_userName.toUtf8();
+    c.password = m_password.toUtf8();
+    c.port = m_port;
+    c.clientFlags = m_options.clientFlags();
+    c.connectTimeout = m_connectTimeout;
+    c.readTimeout = m_readTimeout;
+    c.writeTimeout = m_writeTimeout;
+    return c;
+}
+
+bool TMySQLServer::Run(MYSQL *handle, const std::function<void()> &blocking, Cancel cancel)
+{
+    if (cancel == Cancel::No || !handle)
+        return StatementRunner::Run(handle, blocking, nullptr);
+    CancelTarget target;
+    target.api = m_api;
+    target.settings = Settings();
+    target.threadId = m_api->threadId(handle);
+    return StatementRunner::Run(handle, blocking, &target);
+}
+
+void TMySQLServer::RaiseStatementError(MYSQL *handle, bool cancelRequested) const
+{
+    if (cancelRequested && handle && StatementRunner::IsInterruption(m_api->errNo(handle)))
+        throw EStatementCancelled();
+    RaiseServerError(handle);
+}
+
 MYSQL *TMySQLServer::NewConnection()
 {
     MYSQL *h = m_api->init();
     if (!h)
         RaiseServerError(nullptr, QStringLiteral("Could not initialize LibMySQL.dll"), m_intVer);
-    m_api->prepare(h);
+    const ConnectSettings c = Settings();
+    PrepareHandle(*m_api, h, c);
     m_api->setReconnect(h);
-    const QByteArray host = m_host.toUtf8(), user = m_userName.toUtf8(), pw = m_password.toUtf8();
-    if (!m_api->realConnect(h, host.constData(), user.constData(), pw.constData(), nullptr, m_port,
-                            nullptr, m_options.clientFlags())) {
+    MYSQL *connected = nullptr;
+    Run(
+        h,
+        [&] {
+            connected = m_api->realConnect(h, c.host.constData(), c.user.constData(), c.password.constData(),
+                                           nullptr, c.port, nullptr, c.clientFlags);
+        },
+        Cancel::No);
+    if (!connected) {
         m_api->close(h);
         RaiseServerError(nullptr, QStringLiteral("Could not connect using: ") + m_userName + "@" + m_host,
                          m_intVer);
@@ -311,8 +374,11 @@ bool TMySQLServer::SelectDatabase(MYSQL *handle, const QString &name)
         return false;
     }
     DiscardUnfinished(handle);
-    if (m_api->selectDb(handle, name.toUtf8().constData()) != 0)
-        RaiseServerError(handle);
+    const QByteArray db = name.toUtf8();
+    int rc = 0;
+    const bool cancelled = Run(handle, [&] { rc = m_api->selectDb(handle, db.constData()); });
+    if (rc != 0)
+        RaiseStatementError(handle, cancelled);
     return true;
 }
 
@@ -321,8 +387,7 @@ void TMySQLServer::CreateDatabase(const QString &name)
     EnsureConnected();
     DiscardUnfinished(m_handle);
     const QByteArray sql = (QStringLiteral("CREATE DATABASE ") + QuoteIdentifier(name)).toUtf8();
-    if (m_api->realQuery(m_handle, sql.constData(), sql.size()) != 0)
-        RaiseServerError(m_handle);
+    runSimple(sql);
 }
 
 void TMySQLServer::DropDatabase(const QString &name)
@@ -330,16 +395,35 @@ void TMySQLServer::DropDatabase(const QString &name)
     EnsureConnected();
     DiscardUnfinished(m_handle);
     const QByteArray sql = (QStringLiteral("DROP DATABASE ") + QuoteIdentifier(name)).toUtf8();
-    if (m_api->realQuery(m_handle, sql.constData(), sql.size()) != 0)
-        RaiseServerError(m_handle);
+    runSimple(sql);
 }
 
 void TMySQLServer::ReloadGrants()
 {
     EnsureConnected();
     DiscardUnfinished(m_handle);
-    if (m_api->refresh(m_handle, 1) != 0)
-        RaiseServerError(m_handle);
+    int rc = 0;
+    const bool cancelled = Run(m_handle, [&] { rc = m_api->refresh(m_handle, 1); });
+    if (rc != 0)
+        RaiseStatementError(m_handle, cancelled);
+}
+
+// A statement without result rows on the shared handle.
+void TMySQLServer::runSimple(const QByteArray &sql)
+{
+    MYSQL *h = m_handle;
+    int rc = 0;
+    const bool cancelled = Run(h, [&] {
+        rc = m_api->realQuery(h, sql.constData(), (unsigned long)sql.size());
+        if (rc == 0)
+            if (MYSQL_RES *r = m_api->useResult(h)) {
+                while (m_api->fetchRow(r)) {
+                }
+                m_api->freeResult(r);
+            }
+    });
+    if (rc != 0)
+        RaiseStatementError(h, cancelled);
 }
 
 void TMySQLServer::runListing(const QByteArray &statement, QStringList &list)
@@ -349,19 +433,36 @@ void TMySQLServer::runListing(const QByteArray &statement, QStringList &list)
         return;
     list.clear();
     DiscardUnfinished(m_handle);
-    if (m_api->realQuery(m_handle, statement.constData(), statement.size()) != 0)
-        RaiseServerError(m_handle);
-    MYSQL_RES *res = m_api->useResult(m_handle);
-    if (!res)
-        RaiseServerError(m_handle);
-    while (MYSQL_ROW row = m_api->fetchRow(res)) {
-        const unsigned long *len = m_api->fetchLengths(res);
-        QString v = row[0] ? QString::fromUtf8(row[0], qsizetype(len ? len[0] : qstrlen(row[0]))) : QString();
+    MYSQL *h = m_handle;
+    int rc = 0;
+    bool noResult = false;
+    QList<QByteArray> values;
+    const bool cancelled = Run(h, [&] {
+        rc = m_api->realQuery(h, statement.constData(), (unsigned long)statement.size());
+        if (rc != 0)
+            return;
+        MYSQL_RES *res = m_api->useResult(h);
+        if (!res) {
+            noResult = true;
+            return;
+        }
+        while (MYSQL_ROW row = m_api->fetchRow(res)) {
+            const unsigned long *len = m_api->fetchLengths(res);
+            values << (row[0] ? QByteArray(row[0], qsizetype(len ? len[0] : qstrlen(row[0]))) : QByteArray());
+        }
+        rc = m_api->errNo(h) ? -1 : 0; // a connection lost in the middle of the rows
+        m_api->freeResult(res);
+    });
+    if (rc != 0 || noResult)
+        RaiseStatementError(h, cancelled);
+    if (cancelled)
+        throw EStatementCancelled();
+    for (const QByteArray &value : values) {
+        QString v = QString::fromUtf8(value);
         while (v.endsWith(' '))
             v.chop(1);
         list << v;
     }
-    m_api->freeResult(res);
 }
 
 void TMySQLServer::GetDatabaseNames(QStringList &list)
@@ -384,9 +485,9 @@ void TMySQLServer::GetFieldNames(const QString &databaseName, const QString &tab
                           {Prompts::Button::Ok});
         return;
     }
-    runListing(("show columns from " + QuoteIdentifier(databaseName) + "." + QuoteIdentifier(tableName))
-                   .toUtf8(),
-               list);
+    runListing(
+        ("show columns from " + QuoteIdentifier(databaseName) + "." + QuoteIdentifier(tableName)).toUtf8(),
+        list);
 }
 
 QString TMySQLServer::EscapeString(const QString &text)
@@ -409,8 +510,7 @@ QString TMySQLServer::QuoteIdentifier(const QString &name) const
     if (m_intVer <= 32305)
         return name;
     const bool plain = std::all_of(name.begin(), name.end(), isIdentChar);
-    const bool reserved =
-        !m_reservedWords.isEmpty() && m_reservedWords.contains(name, Qt::CaseInsensitive);
+    const bool reserved = !m_reservedWords.isEmpty() && m_reservedWords.contains(name, Qt::CaseInsensitive);
     if (plain && !reserved)
         return name;
     QString quoted = name;
@@ -453,8 +553,7 @@ void TMySQLServer::SetUnfinished(MYSQL *handle, const void *owner, std::function
 
 void TMySQLServer::ClearUnfinished(MYSQL *handle, const void *owner)
 {
-    std::erase_if(m_unfinished,
-                  [&](const Unfinished &u) { return u.handle == handle && u.owner == owner; });
+    std::erase_if(m_unfinished, [&](const Unfinished &u) { return u.handle == handle && u.owner == owner; });
 }
 
 void TMySQLServer::DiscardUnfinished(MYSQL *handle)
