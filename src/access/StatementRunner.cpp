@@ -304,6 +304,41 @@ bool Run(MYSQL *handle, const std::function<void()> &blocking, const CancelTarge
     return call.CancelRequested();
 }
 
+bool Await(const std::function<void(std::function<void()> ended)> &start, int timeoutMs)
+{
+    PendingCall call(nullptr);
+    auto shared = call.m_shared;
+    auto ended = std::make_shared<bool>(false);
+    const auto finish = [shared] {
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->workDone = true;
+        }
+        shared->cv.notify_all();
+        wakeGuiThread();
+    };
+    start([finish, ended] {
+        *ended = true;
+        finish();
+    });
+    if (call.Finished())
+        return *ended;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, finish);
+    limit.start(timeoutMs);
+    if (call.m_useLoop && g_hook && g_depth == 0) {
+        ++g_depth;
+        try {
+            g_hook->Wait(call);
+        } catch (...) {
+        }
+        --g_depth;
+    }
+    call.Exec(QEventLoop::ExcludeUserInputEvents);
+    return *ended;
+}
+
 } // namespace StatementRunner
 
 WaitingHook *installWaitingHook(WaitingHook *hook)

@@ -42,7 +42,8 @@ struct CancelTarget
 
 namespace StatementRunner {
 bool Run(MYSQL *handle, const std::function<void()> &blocking, const CancelTarget *cancel);
-}
+bool Await(const std::function<void(std::function<void()> ended)> &start, int timeoutMs);
+} // namespace StatementRunner
 
 // One blocking call in progress, as the waiting hook sees it. Lives on the
 // GUI thread's stack for the duration of StatementRunner::Run.
@@ -70,6 +71,7 @@ public:
 
 private:
     friend bool StatementRunner::Run(MYSQL *, const std::function<void()> &, const CancelTarget *);
+    friend bool StatementRunner::Await(const std::function<void(std::function<void()>)> &, int);
     struct Shared;
     explicit PendingCall(const CancelTarget *cancel);
     bool waitFor(int timeoutMs); // without an event loop
@@ -98,6 +100,12 @@ namespace StatementRunner {
 // Returns whether a cancel was requested while the call ran; what that
 // means (a result closed, the interruption error) is the caller's to judge.
 bool Run(MYSQL *handle, const std::function<void()> &blocking, const CancelTarget *cancel);
+
+// Waits, through the waiting hook and without Cancel, for work that ends on
+// the GUI thread's event loop (an asynchronous job): start begins it and
+// receives the function to call when it has ended (any time, also after the
+// wait gave up). Returns false when timeoutMs passed first. GUI thread.
+bool Await(const std::function<void(std::function<void()> ended)> &start, int timeoutMs);
 
 // Whether a call is being waited for now (GUI thread).
 bool Busy();
