@@ -572,16 +572,22 @@ void TMySQLDatasetBase::fetchRows(qint64 wanted)
     TMySQLRowStore fresh;
     fresh.reset(m_store.columnCount());
     bool end = false;
-    const bool cancelled = m_server->Run(m_handle, [&] {
-        for (qint64 n = 0; wanted < 0 || n < wanted; ++n) {
-            MYSQL_ROW row = a.fetchRow(r);
-            if (!row) {
-                end = true;
-                return;
+    bool cancelled = false;
+    try {
+        cancelled = m_server->Run(m_handle, [&] {
+            for (qint64 n = 0; wanted < 0 || n < wanted; ++n) {
+                MYSQL_ROW row = a.fetchRow(r);
+                if (!row) {
+                    end = true;
+                    return;
+                }
+                fresh.appendLibraryRow(row, a.fetchLengths(r), m_cutAtNul);
             }
-            fresh.appendLibraryRow(row, a.fetchLengths(r), m_cutAtNul);
-        }
-    });
+        });
+    } catch (...) {
+        m_result = r; // refused before a row was read
+        throw;
+    }
     m_store.appendFrom(std::move(fresh));
     m_result = r;
     if (end) {

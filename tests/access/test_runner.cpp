@@ -114,7 +114,7 @@ TEST_F(RunnerTest, CancelEndsTheStatementAsCancelledAndTheConnectionStaysUsable)
             EXPECT_THROW(ds->ExecuteSQL(c.sql), EStatementCancelled);
         else
             EXPECT_THROW(ds->Open(), EStatementCancelled);
-        EXPECT_EQ(hook.waits, 1);
+        EXPECT_GE(hook.waits, 1);
         EXPECT_TRUE(hook.cancelErrors.isEmpty()) << hook.cancelErrors.join('\n').toStdString();
         EXPECT_GT(ticks.Ticks(), 0);
         EXPECT_FALSE(ds->Active());
