@@ -109,36 +109,12 @@ void TMySQLServer::SetDatabaseName(const QString &name)
         SelectDatabase(m_handle, name);
 }
 
-void TMySQLServer::SetHost(const QString &v)
-{
-    SetConnected(false);
-    m_host = v;
-}
-void TMySQLServer::SetPort(quint16 v)
-{
-    SetConnected(false);
-    m_port = v;
-}
-void TMySQLServer::SetIdleTimer(quint32 v)
-{
-    SetConnected(false);
-    m_idleTimer = v;
-}
-void TMySQLServer::SetUserName(const QString &v)
-{
-    SetConnected(false);
-    m_userName = v;
-}
-void TMySQLServer::SetPassword(const QString &v)
-{
-    SetConnected(false);
-    m_password = v;
-}
-void TMySQLServer::SetParams(const QStringList &v)
-{
-    SetConnected(false);
-    m_params = v;
-}
+void TMySQLServer::SetHost(const QString &v) { SetConnected(false); m_host = v; }
+void TMySQLServer::SetPort(quint16 v) { SetConnected(false); m_port = v; }
+void TMySQLServer::SetIdleTimer(quint32 v) { SetConnected(false); m_idleTimer = v; }
+void TMySQLServer::SetUserName(const QString &v) { SetConnected(false); m_userName = v; }
+void TMySQLServer::SetPassword(const QString &v) { SetConnected(false); m_password = v; }
+void TMySQLServer::SetParams(const QStringList &v) { SetConnected(false); m_params = v; }
 
 void TMySQLServer::SetCompression(bool v)
 {
@@ -485,9 +461,9 @@ void TMySQLServer::GetFieldNames(const QString &databaseName, const QString &tab
                           {Prompts::Button::Ok});
         return;
     }
-    runListing(
-        ("show columns from " + QuoteIdentifier(databaseName) + "." + QuoteIdentifier(tableName)).toUtf8(),
-        list);
+    runListing(("show columns from " + QuoteIdentifier(databaseName) + "." + QuoteIdentifier(tableName))
+                   .toUtf8(),
+               list);
 }
 
 QString TMySQLServer::EscapeString(const QString &text)
@@ -510,7 +486,8 @@ QString TMySQLServer::QuoteIdentifier(const QString &name) const
     if (m_intVer <= 32305)
         return name;
     const bool plain = std::all_of(name.begin(), name.end(), isIdentChar);
-    const bool reserved = !m_reservedWords.isEmpty() && m_reservedWords.contains(name, Qt::CaseInsensitive);
+    const bool reserved =
+        !m_reservedWords.isEmpty() && m_reservedWords.contains(name, Qt::CaseInsensitive);
     if (plain && !reserved)
         return name;
     QString quoted = name;
@@ -553,7 +530,8 @@ void TMySQLServer::SetUnfinished(MYSQL *handle, const void *owner, std::function
 
 void TMySQLServer::ClearUnfinished(MYSQL *handle, const void *owner)
 {
-    std::erase_if(m_unfinished, [&](const Unfinished &u) { return u.handle == handle && u.owner == owner; });
+    std::erase_if(m_unfinished,
+                  [&](const Unfinished &u) { return u.handle == handle && u.owner == owner; });
 }
 
 void TMySQLServer::DiscardUnfinished(MYSQL *handle)

@@ -9,15 +9,7 @@
 #include <functional>
 #include <vector>
 
-enum class TMySQLServerOption {
-    coCompress,
-    coFoundRows,
-    coIgnoreSpace,
-    coInteractive,
-    coNoSchema,
-    coODBC,
-    coSSL
-};
+enum class TMySQLServerOption { coCompress, coFoundRows, coIgnoreSpace, coInteractive, coNoSchema, coODBC, coSSL };
 
 // A set of TMySQLServerOption, as bits 1 << option.
 class TMySQLServerOptions
