@@ -67,6 +67,11 @@ unsigned long ClientApi::threadId(MYSQL *h)
     return mysql_thread_id(h);
 }
 
+int ClientApi::socketOf(MYSQL *h)
+{
+    return int(mysql_get_socket(h));
+}
+
 ClientApi &realClientApi()
 {
     static RealClientApi api;

@@ -50,6 +50,8 @@ public:
                              unsigned int writeSeconds);
     // The server's id of the connection, the target of KILL QUERY.
     virtual unsigned long threadId(MYSQL *handle);
+    // The connection's socket (-1 when none), to see whether bytes wait.
+    virtual int socketOf(MYSQL *handle);
 };
 
 // The process-wide real implementation (forwards to libmariadb).

@@ -7,6 +7,7 @@
 #include "dataset/TDataSource.h"
 
 #include <optional>
+#include <poll.h>
 
 namespace {
 
@@ -567,6 +568,25 @@ void TMySQLDatasetBase::fetchRows(qint64 wanted)
     if (!m_result || m_noMoreRows)
         return;
     ClientApi &a = api();
+    // A few rows whose bytes are already there are read right here: a
+    // thread hand-off per row would cost more than the row. The server
+    // writes a row whole once it has computed it, so a readable socket means
+    // the next row is on its way, not still being computed.
+    const int fd = wanted > 0 && wanted <= InlineFetchRows ? a.socketOf(m_handle) : -1;
+    while (fd >= 0 && wanted > 0) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            break;
+        MYSQL_ROW row = a.fetchRow(m_result);
+        if (!row) {
+            finishResult();
+            return;
+        }
+        m_store.appendLibraryRow(row, a.fetchLengths(m_result), m_cutAtNul);
+        --wanted;
+    }
+    if (wanted == 0)
+        return;
     MYSQL_RES *r = m_result;
     m_result = nullptr;
     TMySQLRowStore fresh;

@@ -190,6 +190,9 @@ private:
     void reexecuteQuery();
     void buildDescriptors();
     void buildFieldDefs();
+    // Fetches of at most this many rows read what has arrived on the GUI
+    // thread before handing the rest to the runner.
+    static constexpr qint64 InlineFetchRows = 256;
     void fetchRows(qint64 wanted);
     void fetchAll();
     void finishResult(bool cancelRequested = false);
