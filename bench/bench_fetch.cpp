@@ -302,6 +302,14 @@ int main(int argc, char **argv)
                 "rtIncremental open + 100 records %.2f ms\n",
                 Runs, cliMs, bareMs, localMs, incrementalMs);
     std::printf("ratio rtlocal_open_vs_bare_loop %.3f\n", localMs / bareMs);
+    // On a busy machine single runs of either side spread far more than the
+    // goal's margin; the fastest runs are the least disturbed.
+    const double bareBest = *std::min_element(bare.begin(), bare.end()),
+                 localBest = *std::min_element(local.begin(), local.end());
+    std::printf("spread of %d runs: bare loop %.0f..%.0f ms, rtLocal open %.0f..%.0f ms\n", Runs, bareBest,
+                *std::max_element(bare.begin(), bare.end()), localBest,
+                *std::max_element(local.begin(), local.end()));
+    std::printf("ratio rtlocal_open_vs_bare_loop_best %.3f\n", localBest / bareBest);
     std::printf("ratio rtlocal_open_vs_cli_quick %.3f\n", localMs / cliMs);
     std::printf("ratio resident_vs_value_bytes %.3f\n", double(held) / double(valueBytes));
     std::printf("ratio incremental_100_vs_rtlocal_open %.4f\n", incrementalMs / localMs);

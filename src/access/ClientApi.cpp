@@ -51,6 +51,27 @@ public:
 
 } // namespace
 
+void ClientApi::setTimeouts(MYSQL *h, unsigned int connectSeconds, unsigned int readSeconds,
+                            unsigned int writeSeconds)
+{
+    if (connectSeconds)
+        mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &connectSeconds);
+    if (readSeconds)
+        mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &readSeconds);
+    if (writeSeconds)
+        mysql_options(h, MYSQL_OPT_WRITE_TIMEOUT, &writeSeconds);
+}
+
+unsigned long ClientApi::threadId(MYSQL *h)
+{
+    return mysql_thread_id(h);
+}
+
+int ClientApi::socketOf(MYSQL *h)
+{
+    return int(mysql_get_socket(h));
+}
+
 ClientApi &realClientApi()
 {
     static RealClientApi api;

@@ -42,6 +42,16 @@ public:
     virtual unsigned long realEscapeString(MYSQL *handle, char *to, const char *from,
                                            unsigned long length) = 0;
     virtual void close(MYSQL *handle) = 0;
+
+    // Bounds, in seconds, for connecting (also the wait for the server's
+    // greeting) and for each network read and write; 0 leaves the library's
+    // default (no bound). Forwarding fakes need not override these.
+    virtual void setTimeouts(MYSQL *handle, unsigned int connectSeconds, unsigned int readSeconds,
+                             unsigned int writeSeconds);
+    // The server's id of the connection, the target of KILL QUERY.
+    virtual unsigned long threadId(MYSQL *handle);
+    // The connection's socket (-1 when none), to see whether bytes wait.
+    virtual int socketOf(MYSQL *handle);
 };
 
 // The process-wide real implementation (forwards to libmariadb).

@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
+#include <poll.h>
 
 namespace {
 
@@ -26,6 +28,14 @@ unsigned long lengthInCharacters(const MYSQL_FIELD &f)
 QString text(const char *s)
 {
     return s ? QString::fromUtf8(s) : QString();
+}
+
+// Cell i of a row as read (none for NULL).
+std::optional<QByteArray> cell(MYSQL_ROW row, const unsigned long *len, int i)
+{
+    if (!row[i])
+        return std::nullopt;
+    return QByteArray(row[i], qsizetype(len ? len[i] : qstrlen(row[i])));
 }
 
 // The allowed values of an ENUM or SET column from its type text
@@ -374,18 +384,31 @@ void TMySQLDatasetBase::discardOwnResult()
         return;
     MYSQL_RES *r = m_result;
     m_result = nullptr;
+    m_noMoreRows = true;
     if (m_server) {
         m_server->ClearUnfinished(m_handle, this);
-        while (api().fetchRow(r)) {
-        }
-        api().freeResult(r);
+        drainResult(r);
     }
-    m_noMoreRows = true;
+}
+
+// Reads the rest of a result and frees it; reading may wait for the server.
+void TMySQLDatasetBase::drainResult(MYSQL_RES *r)
+{
+    ClientApi &a = api();
+    m_server->Run(
+        m_handle,
+        [&] {
+            while (a.fetchRow(r)) {
+            }
+            a.freeResult(r);
+        },
+        TMySQLServer::Cancel::No);
 }
 
 void TMySQLDatasetBase::freeRecords()
 {
     m_store.clear();
+    m_resultCut = false;
     m_recordsExist = false;
     m_tables.clear();
     m_infos.clear();
@@ -395,18 +418,37 @@ void TMySQLDatasetBase::freeRecords()
     m_resultDatabase.clear();
 }
 
-void TMySQLDatasetBase::sendStatement(QString sql)
+MYSQL_RES *TMySQLDatasetBase::sendStatement(QString sql, ReadResult read, bool *cancelRequested)
 {
     if (m_server->IntVer() < 32200 && sql.endsWith(QLatin1Char(';')))
         sql.chop(1);
     m_server->DiscardUnfinished(m_handle);
     discardOwnResult();
     const QByteArray q = sql.toUtf8();
+    ClientApi &a = api();
+    MYSQL *h = m_handle;
+    int rc = 0;
+    MYSQL_RES *result = nullptr;
+    unsigned err = 0;
     m_server->CheckStatementSize(q.size());
-    const int failed = api().realQuery(m_handle, q.constData(), q.size());
-    m_server->StatementSent(m_handle, q);
-    if (failed != 0)
-        m_server->RaiseServerError(m_handle);
+    const bool cancelled = m_server->Run(h, [&] {
+        rc = a.realQuery(h, q.constData(), (unsigned long)q.size());
+        if (rc == 0 && read == ReadResult::Open) {
+            result = a.useResult(h);
+            err = result ? 0 : a.errNo(h);
+        }
+    });
+    m_server->StatementSent(h, q);
+    if (rc != 0 || err != 0)
+        m_server->RaiseStatementError(h, cancelled);
+    if (cancelRequested)
+        *cancelRequested = cancelled;
+    if (cancelled && result) {
+        // Whatever rows the statement sent are not wanted any more.
+        drainResult(result);
+        throw EStatementCancelled();
+    }
+    return result;
 }
 
 void TMySQLDatasetBase::executeQuery()
@@ -418,13 +460,9 @@ void TMySQLDatasetBase::executeQuery()
         QString sql = m_macrosEnabled ? ExpandSQL(statement, true) : statement;
         if (!fireExecSQL(sql))
             throw EAbort();
-        sendStatement(sql);
-        m_result = api().useResult(m_handle);
-        if (m_result) {
+        m_result = sendStatement(sql, ReadResult::Open);
+        if (m_result)
             m_server->SetUnfinished(m_handle, this, [this] { discardOwnResult(); });
-        } else if (api().errNo(m_handle) != 0) {
-            m_server->RaiseServerError(m_handle);
-        }
         m_affectedRows = QString::number(qint64(api().affectedRows(m_handle)));
     }
 
@@ -539,27 +577,69 @@ int TMySQLDatasetBase::FieldInfoIndex(const QString &key) const
     return -1;
 }
 
-bool TMySQLDatasetBase::fetchRow()
-{
-    if (!m_result || m_noMoreRows)
-        return false;
-    if (MYSQL_ROW row = api().fetchRow(m_result)) {
-        m_store.appendLibraryRow(row, api().fetchLengths(m_result));
-        return true;
-    }
-    finishResult();
-    return false;
-}
-
-void TMySQLDatasetBase::fetchAll()
+// Fetches up to wanted more rows (all with a negative count) on the
+// runner. The rows go into a store of their own, which the GUI thread never
+// reads, and join the record set's rows afterwards; meanwhile the record set
+// shows no pending rows, so nothing fetches from this result twice.
+void TMySQLDatasetBase::fetchRows(qint64 wanted)
 {
     if (!m_result || m_noMoreRows)
         return;
     ClientApi &a = api();
+    // A few rows whose bytes are already there are read right here: a
+    // thread hand-off per row would cost more than the row. The server
+    // writes a row whole once it has computed it, so a readable socket means
+    // the next row is on its way, not still being computed.
+    const int fd = wanted > 0 && wanted <= InlineFetchRows ? a.socketOf(m_handle) : -1;
+    while (fd >= 0 && wanted > 0) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            break;
+        MYSQL_ROW row = a.fetchRow(m_result);
+        if (!row) {
+            finishResult();
+            return;
+        }
+        m_store.appendLibraryRow(row, a.fetchLengths(m_result));
+        --wanted;
+    }
+    if (wanted == 0)
+        return;
     MYSQL_RES *r = m_result;
-    while (MYSQL_ROW row = a.fetchRow(r))
-        m_store.appendLibraryRow(row, a.fetchLengths(r));
-    finishResult();
+    m_result = nullptr;
+    TMySQLRowStore fresh;
+    fresh.reset(m_store.columnCount());
+    bool end = false;
+    bool cancelled = false;
+    try {
+        cancelled = m_server->Run(m_handle, [&] {
+            for (qint64 n = 0; wanted < 0 || n < wanted; ++n) {
+                MYSQL_ROW row = a.fetchRow(r);
+                if (!row) {
+                    end = true;
+                    return;
+                }
+                fresh.appendLibraryRow(row, a.fetchLengths(r));
+            }
+        });
+    } catch (...) {
+        m_result = r; // refused before a row was read
+        throw;
+    }
+    m_store.appendFrom(std::move(fresh));
+    m_result = r;
+    if (end) {
+        finishResult(cancelled);
+    } else if (cancelled) {
+        m_resultCut = true;
+        discardOwnResult();
+        throw EStatementCancelled();
+    }
+}
+
+void TMySQLDatasetBase::fetchAll()
+{
+    fetchRows(-1);
 }
 
 // Executes the query again in place of a local change (rtIncremental), with
@@ -573,14 +653,15 @@ void TMySQLDatasetBase::reexecuteQuery()
 
 void TMySQLDatasetBase::InternalFetchRows(qint64 wanted)
 {
-    while (m_store.count() < wanted && fetchRow()) {
-    }
+    if (m_store.count() < wanted)
+        fetchRows(wanted - m_store.count());
 }
 
-// After the last row: free the result, report a connection lost in the
-// middle of it (the rows would otherwise look complete), and read the value
-// lists and defaults of the source tables.
-void TMySQLDatasetBase::finishResult()
+// After the last row: free the result, report a connection lost (or a
+// statement cancelled) in the middle of it, keeping the rows read and
+// marking the result as cut (they would otherwise look complete), and read
+// the value lists and defaults of the source tables.
+void TMySQLDatasetBase::finishResult(bool cancelRequested)
 {
     m_noMoreRows = true;
     MYSQL_RES *r = m_result;
@@ -588,8 +669,12 @@ void TMySQLDatasetBase::finishResult()
     m_server->ClearUnfinished(m_handle, this);
     const unsigned err = api().errNo(m_handle);
     api().freeResult(r);
-    if (err != 0)
-        m_server->RaiseServerError(m_handle);
+    if (err != 0) {
+        m_resultCut = true;
+        m_server->RaiseStatementError(m_handle, cancelRequested);
+    }
+    if (cancelRequested)
+        throw EStatementCancelled();
     if (m_allFieldValues && !m_tables.isEmpty())
         readFieldValues();
 }
@@ -627,27 +712,30 @@ void TMySQLDatasetBase::readFieldValues()
             continue;
         QList<int> unclear;
         try {
-            m_server->DiscardUnfinished(m_handle);
             const QByteArray q = ("show columns from " + m_server->QuoteIdentifier(table)).toUtf8();
-            if (api().realQuery(m_handle, q.constData(), q.size()) != 0)
+            // Field, Type, Null, Key, Default, Extra: the four used, as read.
+            struct Column
+            {
+                std::optional<QByteArray> field, type, defaultValue, extra;
+            };
+            std::vector<Column> columns;
+            if (!readRows(q, [&columns](MYSQL_ROW row, const unsigned long *len) {
+                    columns.push_back({cell(row, len, 0), cell(row, len, 1), cell(row, len, 4), cell(row, len, 5)});
+                }))
                 continue;
-            MYSQL_RES *r = api().useResult(m_handle);
-            if (!r)
-                continue;
-            while (MYSQL_ROW row = api().fetchRow(r)) {
-                // Field, Type, Null, Key, Default, Extra
-                const QString column = text(row[0]);
+            for (const Column &c : columns) {
+                const QString column = c.field ? QString::fromUtf8(*c.field) : QString();
                 int i = FieldInfoIndex(table + QLatin1Char('.') + column);
                 if (i < 0)
                     i = FieldInfoIndex(column);
                 if (i < 0)
                     continue;
                 TFieldInfo &d = m_infos[size_t(i)];
-                if ((d.fieldType == TFieldInfo::EnumType || d.fieldType == TFieldInfo::SetType) && row[1])
-                    d.valueList = valueListOf(text(row[1]));
-                if (row[4] && d.defaultValue.isEmpty()) {
-                    d.defaultValue = text(row[4]);
-                    const QString extra = row[5] ? text(row[5]) : QString();
+                if ((d.fieldType == TFieldInfo::EnumType || d.fieldType == TFieldInfo::SetType) && c.type)
+                    d.valueList = valueListOf(QString::fromUtf8(*c.type));
+                if (c.defaultValue && d.defaultValue.isEmpty()) {
+                    d.defaultValue = QString::fromUtf8(*c.defaultValue);
+                    const QString extra = c.extra ? QString::fromUtf8(*c.extra) : QString();
                     d.defaultIsExpression =
                         extra.contains(QLatin1String("DEFAULT_GENERATED"), Qt::CaseInsensitive) ||
                         isCurrentTimestamp(d.defaultValue);
@@ -655,7 +743,6 @@ void TMySQLDatasetBase::readFieldValues()
                         unclear << i;
                 }
             }
-            api().freeResult(r);
             if (!unclear.isEmpty())
                 readExpressionDefaults(table, unclear);
         } catch (const EDatabaseError &) {
@@ -666,6 +753,31 @@ void TMySQLDatasetBase::readFieldValues()
         if (d.defaultIsExpression)
             if (TField *f = FindField(d.key))
                 f->SetRequired(false);
+}
+
+// Runs a statement of the record set's own on the runner and hands each row
+// to take there; false when the statement failed. A cancel raises.
+bool TMySQLDatasetBase::readRows(const QByteArray &statement,
+                                 const std::function<void(MYSQL_ROW, const unsigned long *)> &take)
+{
+    m_server->DiscardUnfinished(m_handle);
+    bool ok = false;
+    ClientApi &a = api();
+    MYSQL *h = m_handle;
+    const bool cancelled = m_server->Run(h, [&] {
+        if (a.realQuery(h, statement.constData(), (unsigned long)statement.size()) != 0)
+            return;
+        MYSQL_RES *r = a.useResult(h);
+        if (!r)
+            return;
+        while (MYSQL_ROW row = a.fetchRow(r))
+            take(row, a.fetchLengths(r));
+        a.freeResult(r);
+        ok = true;
+    });
+    if (cancelled)
+        throw EStatementCancelled();
+    return ok;
 }
 
 // SHOW COLUMNS of MariaDB shows a literal default and an expression alike
@@ -682,21 +794,14 @@ void TMySQLDatasetBase::readExpressionDefaults(const QString &table, const QList
         ("select COLUMN_NAME, COLUMN_DEFAULT from information_schema.COLUMNS where TABLE_SCHEMA=" + schema +
          " and TABLE_NAME=" + QuoteString(escape(table)))
             .toUtf8();
-    m_server->DiscardUnfinished(m_handle);
-    if (api().realQuery(m_handle, q.constData(), q.size()) != 0)
-        return;
-    MYSQL_RES *r = api().useResult(m_handle);
-    if (!r)
-        return;
-    while (MYSQL_ROW row = api().fetchRow(r)) {
+    readRows(q, [&](MYSQL_ROW row, const unsigned long *) {
         const QString column = text(row[0]);
         for (int i : columns) {
             TFieldInfo &d = m_infos[size_t(i)];
             if (row[1] && d.name.compare(column, Qt::CaseInsensitive) == 0)
                 d.defaultIsExpression = row[1][0] != '\'';
         }
-    }
-    api().freeResult(r);
+    });
 }
 
 // ---------------------------------------------------------------- field definitions

@@ -144,6 +144,9 @@ public:
     bool IsIndexField(const TField *field) const;
     // The result still has rows to fetch.
     bool RowsPending() const { return m_result != nullptr && !m_noMoreRows; }
+    // The result ended early, by a lost connection or a cancel: the rows
+    // read are kept, but they are not the whole result.
+    bool ResultCut() const { return m_resultCut; }
 
     // --- filter and master link: setting them refreshes an open record set
     void SetFilter(const QString &text) override;
@@ -202,16 +205,25 @@ private:
     void reexecuteQuery();
     void buildDescriptors();
     void buildFieldDefs();
-    bool fetchRow();
+    // Fetches of at most this many rows read what has arrived on the GUI
+    // thread before handing the rest to the runner.
+    static constexpr qint64 InlineFetchRows = 256;
+    void fetchRows(qint64 wanted);
     void fetchAll();
-    void finishResult();
+    void finishResult(bool cancelRequested = false);
+    void drainResult(MYSQL_RES *result);
     void readFieldValues();
     void readExpressionDefaults(const QString &table, const QList<int> &columns);
+    bool readRows(const QByteArray &statement, const std::function<void(MYSQL_ROW, const unsigned long *)> &take);
     void discardOwnResult();
-    // Sends one statement on the handle: cuts a trailing ";" for servers
-    // before 3.22, drains whatever result the handle still carries, raises
-    // "%d - %s" on failure. The caller reads any result.
-    void sendStatement(QString sql);
+    // Sends one statement on the handle through the runner: cuts a trailing
+    // ";" for servers before 3.22, drains whatever result the handle still
+    // carries, raises "%d - %s" on failure (EStatementCancelled when the user
+    // cancelled it). With Open, returns the unbuffered result (null for a
+    // statement without rows); with Leave the caller reads it.
+    enum class ReadResult { Open, Leave };
+    // cancelRequested tells (with Leave) whether a cancel came meanwhile.
+    MYSQL_RES *sendStatement(QString sql, ReadResult read, bool *cancelRequested = nullptr);
     void freeRecords();
     void flushQueue();
     void templateChanged(bool isQuery);
@@ -274,6 +286,7 @@ private:
     MYSQL *m_handle = nullptr;
     MYSQL_RES *m_result = nullptr;
     bool m_noMoreRows = true;
+    bool m_resultCut = false;
     bool m_recordsExist = false;
     TMySQLRowStore m_store;
     std::vector<TFieldInfo> m_infos;

@@ -92,17 +92,26 @@ TMySQLDatasetBase::SendResult TMySQLDatasetBase::send(QString sql, bool expand, 
     if (!fireExecSQL(sql))
         throw EAbort();
     m_lastSQL = sql;
-    sendStatement(sql);
+    bool cancelledEarly = false;
+    sendStatement(sql, ReadResult::Leave, &cancelledEarly);
     const my_ulonglong affected = api().affectedRows(m_handle);
     m_affectedRows = QString::number(qint64(affected));
     m_insertId =
         m_server->IntVer() < 32112 ? QStringLiteral("0") : QString::number(quint64(api().insertId(m_handle)));
     checkRowFound(check);
-    if (MYSQL_RES *r = api().useResult(m_handle)) {
-        while (api().fetchRow(r)) {
+    // Rows of a statement that returns some are read and dropped; a cancel
+    // while they come ends the statement as cancelled.
+    MYSQL_RES *r = nullptr;
+    const bool cancelled = m_server->Run(m_handle, [&] {
+        ClientApi &a = api();
+        if ((r = a.useResult(m_handle))) {
+            while (a.fetchRow(r)) {
+            }
+            a.freeResult(r);
         }
-        api().freeResult(r);
-    }
+    });
+    if ((cancelled || cancelledEarly) && r)
+        throw EStatementCancelled();
     return SendResult::Sent;
 }
 

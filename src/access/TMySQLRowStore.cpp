@@ -187,3 +187,25 @@ qint64 TMySQLRowStore::allocatedBytes() const
         n += qint64(s);
     return n;
 }
+
+void TMySQLRowStore::appendFrom(TMySQLRowStore &&other)
+{
+    if (m_rows.empty() && m_blocks.empty()) {
+        const int columns = m_columns;
+        std::swap(m_rows, other.m_rows);
+        std::swap(m_blocks, other.m_blocks);
+        std::swap(m_blockSizes, other.m_blockSizes);
+        std::swap(m_free, other.m_free);
+        std::swap(m_left, other.m_left);
+        m_columns = columns;
+        other.clear();
+        return;
+    }
+    // Rows point into their blocks, which move without being copied; this
+    // store keeps filling its own current block.
+    m_rows.insert(m_rows.end(), other.m_rows.begin(), other.m_rows.end());
+    for (auto &block : other.m_blocks)
+        m_blocks.push_back(std::move(block));
+    m_blockSizes.insert(m_blockSizes.end(), other.m_blockSizes.begin(), other.m_blockSizes.end());
+    other.clear();
+}

@@ -55,6 +55,9 @@ public:
     void insert(qint64 index, const TMySQLRowValues &values);
     void replace(qint64 index, const TMySQLRowValues &values);
     void remove(qint64 index);
+    // Moves every row of other (same column count) to the end of this store,
+    // without copying the values; other is left empty.
+    void appendFrom(TMySQLRowStore &&other);
 
     TMySQLValueView value(qint64 index, int column) const;
 

@@ -234,17 +234,56 @@ bool TMySQLServer::login()
     return true;
 }
 
+ConnectSettings TMySQLServer::Settings() const
+{
+    ConnectSettings c;
+    c.host = m_host.toUtf8();
+    c.user = m_userName.toUtf8();
+    c.password = m_password.toUtf8();
+    c.port = m_port;
+    c.clientFlags = m_options.clientFlags();
+    c.connectTimeout = m_connectTimeout;
+    c.readTimeout = m_readTimeout;
+    c.writeTimeout = m_writeTimeout;
+    return c;
+}
+
+bool TMySQLServer::Run(MYSQL *handle, const std::function<void()> &blocking, Cancel cancel)
+{
+    if (cancel == Cancel::No || !handle)
+        return StatementRunner::Run(handle, blocking, nullptr);
+    CancelTarget target;
+    target.api = m_api;
+    target.settings = Settings();
+    target.threadId = m_api->threadId(handle);
+    return StatementRunner::Run(handle, blocking, &target);
+}
+
+void TMySQLServer::RaiseStatementError(MYSQL *handle, bool cancelRequested) const
+{
+    if (cancelRequested && handle && StatementRunner::IsInterruption(m_api->errNo(handle)))
+        throw EStatementCancelled();
+    RaiseServerError(handle);
+}
+
 MYSQL *TMySQLServer::NewConnection()
 {
     MYSQL *h = m_api->init();
     if (!h)
         RaiseServerError(nullptr, QStringLiteral("Could not initialize LibMySQL.dll"), m_intVer);
-    m_api->prepare(h);
+    const ConnectSettings c = Settings();
+    PrepareHandle(*m_api, h, c);
     m_api->setReconnect(h);
-    const QByteArray host = m_host.toUtf8(), user = m_userName.toUtf8(), pw = m_password.toUtf8();
     m_lastConnectError.clear();
-    if (!m_api->realConnect(h, host.constData(), user.constData(), pw.constData(), nullptr, m_port, nullptr,
-                            m_options.clientFlags())) {
+    MYSQL *connected = nullptr;
+    Run(
+        h,
+        [&] {
+            connected = m_api->realConnect(h, c.host.constData(), c.user.constData(), c.password.constData(),
+                                           nullptr, c.port, nullptr, c.clientFlags);
+        },
+        Cancel::No);
+    if (!connected) {
         // The library's reason (wrong password, no route, unknown host) comes
         // after the settings that were tried.
         const QString reason = m_lastConnectError =
@@ -377,8 +416,11 @@ bool TMySQLServer::SelectDatabase(MYSQL *handle, const QString &name)
     }
     DiscardUnfinished(handle);
     forgetDatabase(handle);
-    if (m_api->selectDb(handle, name.toUtf8().constData()) != 0)
-        RaiseServerError(handle);
+    const QByteArray db = name.toUtf8();
+    int rc = 0;
+    const bool cancelled = Run(handle, [&] { rc = m_api->selectDb(handle, db.constData()); });
+    if (rc != 0)
+        RaiseStatementError(handle, cancelled);
     m_currentDatabases.push_back({handle, name});
     return true;
 }
@@ -448,8 +490,7 @@ void TMySQLServer::CreateDatabase(const QString &name)
     MYSQL *h = liveHandle();
     DiscardUnfinished(h);
     const QByteArray sql = (QStringLiteral("CREATE DATABASE ") + QuoteIdentifier(name)).toUtf8();
-    if (m_api->realQuery(h, sql.constData(), sql.size()) != 0)
-        RaiseServerError(h);
+    runSimple(sql);
 }
 
 void TMySQLServer::DropDatabase(const QString &name)
@@ -457,21 +498,40 @@ void TMySQLServer::DropDatabase(const QString &name)
     MYSQL *h = liveHandle();
     DiscardUnfinished(h);
     const QByteArray sql = (QStringLiteral("DROP DATABASE ") + QuoteIdentifier(name)).toUtf8();
-    const int failed = m_api->realQuery(h, sql.constData(), sql.size());
-    // Every handle on which it was current now has none.
+    // Every handle on which it was current has none afterwards; forgetting
+    // it also when the drop fails costs one USE at most.
     std::erase_if(m_currentDatabases, [&name](const CurrentDatabase &c) {
         return c.name.compare(name, Qt::CaseInsensitive) == 0;
     });
-    if (failed != 0)
-        RaiseServerError(h);
+    runSimple(sql);
 }
 
 void TMySQLServer::ReloadGrants()
 {
     MYSQL *h = liveHandle();
     DiscardUnfinished(h);
-    if (m_api->refresh(h, 1) != 0)
-        RaiseServerError(h);
+    int rc = 0;
+    const bool cancelled = Run(h, [&] { rc = m_api->refresh(h, 1); });
+    if (rc != 0)
+        RaiseStatementError(h, cancelled);
+}
+
+// A statement without result rows on the shared handle.
+void TMySQLServer::runSimple(const QByteArray &sql)
+{
+    MYSQL *h = m_handle;
+    int rc = 0;
+    const bool cancelled = Run(h, [&] {
+        rc = m_api->realQuery(h, sql.constData(), (unsigned long)sql.size());
+        if (rc == 0)
+            if (MYSQL_RES *r = m_api->useResult(h)) {
+                while (m_api->fetchRow(r)) {
+                }
+                m_api->freeResult(r);
+            }
+    });
+    if (rc != 0)
+        RaiseStatementError(h, cancelled);
 }
 
 void TMySQLServer::runListing(const QByteArray &statement, QStringList &list)
@@ -481,19 +541,36 @@ void TMySQLServer::runListing(const QByteArray &statement, QStringList &list)
         return;
     list.clear();
     DiscardUnfinished(m_handle);
-    if (m_api->realQuery(m_handle, statement.constData(), statement.size()) != 0)
-        RaiseServerError(m_handle);
-    MYSQL_RES *res = m_api->useResult(m_handle);
-    if (!res)
-        RaiseServerError(m_handle);
-    while (MYSQL_ROW row = m_api->fetchRow(res)) {
-        const unsigned long *len = m_api->fetchLengths(res);
-        QString v = row[0] ? QString::fromUtf8(row[0], qsizetype(len ? len[0] : qstrlen(row[0]))) : QString();
+    MYSQL *h = m_handle;
+    int rc = 0;
+    bool noResult = false;
+    QList<QByteArray> values;
+    const bool cancelled = Run(h, [&] {
+        rc = m_api->realQuery(h, statement.constData(), (unsigned long)statement.size());
+        if (rc != 0)
+            return;
+        MYSQL_RES *res = m_api->useResult(h);
+        if (!res) {
+            noResult = true;
+            return;
+        }
+        while (MYSQL_ROW row = m_api->fetchRow(res)) {
+            const unsigned long *len = m_api->fetchLengths(res);
+            values << (row[0] ? QByteArray(row[0], qsizetype(len ? len[0] : qstrlen(row[0]))) : QByteArray());
+        }
+        rc = m_api->errNo(h) ? -1 : 0; // a connection lost in the middle of the rows
+        m_api->freeResult(res);
+    });
+    if (rc != 0 || noResult)
+        RaiseStatementError(h, cancelled);
+    if (cancelled)
+        throw EStatementCancelled();
+    for (const QByteArray &value : values) {
+        QString v = QString::fromUtf8(value);
         while (v.endsWith(' '))
             v.chop(1);
         list << v;
     }
-    m_api->freeResult(res);
 }
 
 void TMySQLServer::GetDatabaseNames(QStringList &list)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/ClientApi.h"
+#include "access/StatementRunner.h"
 #include "dataset/DatabaseError.h"
 
 #include <QString>
@@ -46,7 +47,8 @@ enum class ConnectChange { Connected, Disconnecting, ServerDestroyed };
 // One server connection: the settings, one shared client handle, the version,
 // the listing queries, name quoting and value escaping. Properties follow the
 // convention Name() / SetName(value); events are public callbacks.
-// GUI thread only.
+// GUI thread only; the blocking client calls run through the statement
+// runner (StatementRunner.h).
 class TMySQLServer
 {
 public:
@@ -98,6 +100,20 @@ public:
     // error of Open keeps its fixed text); empty after a successful connect.
     const QString &LastConnectError() const { return m_lastConnectError; }
 
+    // Bounds in seconds for connecting (up to the server's greeting) and for
+    // each network read and write of a handle, taken when a handle is
+    // opened; 0 means no bound. A statement that runs longer than the read
+    // timeout ends with the library's lost-connection error.
+    static constexpr unsigned DefaultConnectTimeout = 10;
+    static constexpr unsigned DefaultReadTimeout = 3600;
+    static constexpr unsigned DefaultWriteTimeout = 60;
+    unsigned ConnectTimeout() const { return m_connectTimeout; }
+    void SetConnectTimeout(unsigned seconds) { m_connectTimeout = seconds; }
+    unsigned ReadTimeout() const { return m_readTimeout; }
+    void SetReadTimeout(unsigned seconds) { m_readTimeout = seconds; }
+    unsigned WriteTimeout() const { return m_writeTimeout; }
+    void SetWriteTimeout(unsigned seconds) { m_writeTimeout = seconds; }
+
     // --- events
     std::function<void(TMySQLServer &)> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
     std::function<void(TMySQLServer &)> OnIdleTimer; // kept, never raised
@@ -145,6 +161,18 @@ public:
     // To be told of every statement sent on a handle outside SelectDatabase.
     void StatementSent(MYSQL *handle, const QByteArray &statement);
 
+    // Runs the blocking client calls on handle through the statement runner
+    // (the GUI keeps painting; the working window offers Cancel when
+    // cancellable). Returns whether a cancel was requested meanwhile.
+    enum class Cancel { No, Yes };
+    bool Run(MYSQL *handle, const std::function<void()> &blocking, Cancel cancel = Cancel::Yes);
+    // The error of a failed call on handle: EStatementCancelled when a cancel
+    // was requested and the server reports the interruption, otherwise as
+    // RaiseServerError.
+    [[noreturn]] void RaiseStatementError(MYSQL *handle, bool cancelRequested) const;
+    // The settings a further handle is opened with.
+    ConnectSettings Settings() const;
+
     // Client registration: a record set registers a callback told about
     // connection changes; it unregisters when its Server changes or it dies.
     void RegisterClient(const void *client, std::function<void(ConnectChange)> callback);
@@ -177,6 +205,7 @@ private:
     MYSQL *liveHandle();
     void readMaxAllowedPacket();
     void forgetDatabase(MYSQL *handle);
+    void runSimple(const QByteArray &sql);
 
     ClientApi *m_api;
     MYSQL *m_handle = nullptr;
@@ -202,6 +231,9 @@ private:
         QString name;
     };
     std::vector<CurrentDatabase> m_currentDatabases;
+    unsigned m_connectTimeout = DefaultConnectTimeout;
+    unsigned m_readTimeout = DefaultReadTimeout;
+    unsigned m_writeTimeout = DefaultWriteTimeout;
 
     struct Client
     {

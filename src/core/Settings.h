@@ -25,6 +25,10 @@ inline constexpr QLatin1StringView CatchData{"CATCHDATA"};
 inline constexpr QLatin1StringView Limit{"LIMIT"};
 inline constexpr QLatin1StringView LimitValue{"LIMITVALUE"};
 inline constexpr QLatin1StringView ShowDbPanel{"SHOWDBPANEL"};
+// Seconds; 0 means no bound (defaults: TMySQLServer::Default*Timeout).
+inline constexpr QLatin1StringView ConnectTimeout{"CONNECTTIMEOUT"};
+inline constexpr QLatin1StringView ReadTimeout{"READTIMEOUT"};
+inline constexpr QLatin1StringView WriteTimeout{"WRITETIMEOUT"};
 inline constexpr QLatin1StringView Summary{"SUMMARY"};
 inline constexpr QLatin1StringView Query{"QUERY"};
 

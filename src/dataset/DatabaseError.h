@@ -41,3 +41,12 @@ class EAbort : public std::exception
 public:
     const char *what() const noexcept override { return "Operation aborted"; }
 };
+
+// A statement the user cancelled while it ran: the server stopped it and
+// whatever it had read is closed. It is a silent abort (no message), and a
+// caller that must tell a cancel apart catches this type first.
+class EStatementCancelled : public EAbort
+{
+public:
+    const char *what() const noexcept override { return "Statement cancelled"; }
+};

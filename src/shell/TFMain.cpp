@@ -76,6 +76,20 @@ TFMain::TFMain(AppContext &ctx, WindowRegistry &windows, QWidget *parent)
         for (const auto &listener : m_connectionListeners)
             listener(false);
     };
+    // The timeouts are read at every connect, so a changed setting counts
+    // from the next connection on.
+    m_mainServer.BeforeConnect = [this](TMySQLServer &server) {
+        const IniFile &ini = m_ctx.settings;
+        const auto seconds = [&ini](QLatin1StringView key, unsigned fallback) {
+            const int v = ini.ReadInteger(Settings::General, key, int(fallback));
+            return v < 0 ? fallback : unsigned(v);
+        };
+        server.SetConnectTimeout(seconds(Settings::ConnectTimeout, TMySQLServer::DefaultConnectTimeout));
+        server.SetReadTimeout(seconds(Settings::ReadTimeout, TMySQLServer::DefaultReadTimeout));
+        server.SetWriteTimeout(seconds(Settings::WriteTimeout, TMySQLServer::DefaultWriteTimeout));
+    };
+    m_waiter = std::make_unique<WorkingWindowWaiter>([this] { return Working(); });
+    m_previousWaiter = installWaitingHook(m_waiter.get());
 
     FormCreate();
     addShellStartupSteps();
@@ -87,6 +101,8 @@ TFMain::~TFMain()
     // call back into them while the rest is torn down.
     m_mainServer.AfterConnect = nullptr;
     m_mainServer.AfterDisconnect = nullptr;
+    m_mainServer.BeforeConnect = nullptr;
+    installWaitingHook(m_previousWaiter);
     for (TMySQLDataset *q : {&m_q1, &m_q2, &m_q3, &m_qIndizes}) {
         q->OnExecSQL = nullptr;
         try {

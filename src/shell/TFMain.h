@@ -124,6 +124,9 @@ private:
     QString m_profileDatabase;
     std::vector<std::function<void(bool)>> m_connectionListeners;
     std::unique_ptr<MainPopups> m_popups;
+    // Shows the working window with Cancel while a statement runs.
+    std::unique_ptr<WaitingHook> m_waiter;
+    WaitingHook *m_previousWaiter = nullptr;
     CommandRegistry *m_commands = nullptr; // a child of the window
     MarkupSettings m_markup;
     struct Step

@@ -1,8 +1,7 @@
 #include "app/profiles/Keyring.h"
 
-#include <QEventLoop>
-#include <QPointer>
-#include <QTimer>
+#include "access/StatementRunner.h"
+
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -16,28 +15,27 @@ struct JobOutcome
     QString text;
 };
 
-// Starts the job and waits for it in a local loop that lets no user input
-// through, at most timeoutMs. The job deletes itself when it finishes, also
-// after a timeout, so nothing here outlives the wait.
+// Starts the job and waits for it through the statement runner's wait (the
+// working window, modal, so no other window takes input and nothing else
+// starts meanwhile), at most timeoutMs. The job deletes itself when it
+// finishes, also after a timeout, so nothing here outlives the wait.
 JobOutcome runJob(QKeychain::Job *job, int timeoutMs)
 {
     auto outcome = std::make_shared<JobOutcome>();
-    QEventLoop loop;
-    QPointer<QEventLoop> waiting(&loop);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
-    QObject::connect(job, &QKeychain::Job::finished, job, [outcome, waiting](QKeychain::Job *done) {
-        outcome->finished = true;
-        outcome->error = done->error();
-        if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done); read && !done->error())
-            outcome->text = read->textData();
-        if (waiting)
-            waiting->quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    job->start();
-    if (!outcome->finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    StatementRunner::Await(
+        [&](std::function<void()> ended) {
+            QObject::connect(job, &QKeychain::Job::finished, job, [outcome, ended](QKeychain::Job *done) {
+                outcome->finished = true;
+                outcome->error = done->error();
+                if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done); read && !done->error())
+                    outcome->text = read->textData();
+                ended();
+            });
+            job->start();
+        },
+        timeoutMs);
     return *outcome;
 }
 

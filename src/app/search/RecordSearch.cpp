@@ -66,6 +66,9 @@ int RecordSearch::searchPass(TDataSet &q2, const QString &column, const QString 
     const qint64 start = q2.RecNo();
     progress.SetStopRequested(false);
     progress.SetRange(q2.RecordCount());
+    // Modal while the search runs: the events processed below let the user
+    // reach "Abbrechen" and nothing else.
+    progress.setWindowModality(Qt::ApplicationModal);
     progress.show();
     struct Hide
     {
@@ -73,15 +76,22 @@ int RecordSearch::searchPass(TDataSet &q2, const QString &column, const QString 
         ~Hide() { w.hide(); }
     } const hide{progress};
 
-    const TField *field = q2.FieldByName(column);
     for (qint64 p = start; p >= 0 && p < q2.RecordCount(); ++p) {
         progress.SetPosition(p);
         QCoreApplication::processEvents();
         if (progress.StopRequested())
             return -1;
+        // Whatever ran meanwhile may have closed or reopened Q_2: the field
+        // is looked up again after every wait, never kept across one.
+        const TField *field = q2.Active() ? q2.FindField(column) : nullptr;
+        if (!field || p >= q2.RecordCount())
+            return -1;
         q2.SetRecNo(p);
         if (OnRowCompared)
             OnRowCompared(p);
+        field = q2.Active() ? q2.FindField(column) : nullptr;
+        if (!field)
+            return -1;
         if (field->AsString() == text)
             return q2.Eof() ? 0 : 1;
     }

@@ -5,6 +5,7 @@
 #include "app/search/TFFeldSuche.h"
 #include "app/search/TFSearch.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -126,4 +127,27 @@ TEST_F(SearchTest, TheSearchDialogListsTheColumnsOfTheCurrentTable)
 
     shell.prompts.answerModal([](QObject *) { return int(QDialog::Rejected); });
     EXPECT_FALSE(Search().ShowFeldSuche(9, request));
+}
+
+TEST_F(SearchTest, TheSearchWindowIsModalAndASearchWhoseRecordSetClosesStops)
+{
+    TFSearch &progress = Search().SearchWindow();
+    QList<qint64> compared;
+    bool modal = false;
+    Search().OnRowCompared = [&](qint64 row) {
+        compared << row;
+        modal = QApplication::activeModalWidget() == &progress;
+        // Something that runs while the search waits for events closes Q_2.
+        if (compared.size() == 2)
+            QMetaObject::invokeMethod(
+                qApp, [this] { main->Q_2().Close(); }, Qt::QueuedConnection);
+    };
+    main->Q_2().SetRecNo(2);
+    Search().SearchNext("v", "end");
+    Search().OnRowCompared = nullptr;
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(compared, (QList<qint64>{2, 3}));
+    EXPECT_FALSE(main->Q_2().Active());
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_TRUE(shell.prompts.asked().isEmpty());
 }

@@ -1,0 +1,226 @@
+// How the program stays responsive while the server works, on a throwaway
+// server, with the program's own working window and waiting hook:
+//   - the longest gap between two ticks of a 10 ms event-loop timer while a
+//     5-second statement runs, and while a 1,000,000-row rtLocal result is
+//     fetched (goal: under 100 ms);
+//   - the time from pressing Cancel to the connection answering again, for a
+//     long statement and for a large fetch (goal: under 1 s).
+// Prints every figure and one line "ratio NAME VALUE" per ratio. The server
+// comes from the file named by QUARZEL_TEST_SERVER_ENV (scripts/bench cancel
+// starts one).
+
+#include "access/TMySQLDataset.h"
+#include "access/TMySQLServer.h"
+#include "core/AppContext.h"
+#include "shell/TFArbeite.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int Rows = 1000000;
+const char *Database = "quarzel_bench_cancel";
+
+struct ServerEnv
+{
+    QString host, user, password;
+    quint16 port = 0;
+};
+
+ServerEnv readEnv()
+{
+    ServerEnv env;
+    QFile f(qEnvironmentVariable("QUARZEL_TEST_SERVER_ENV"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "bench_cancel: set QUARZEL_TEST_SERVER_ENV to a server.env file "
+                             "(scripts/bench cancel does)\n");
+        std::exit(2);
+    }
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QByteArray key = line.left(eq);
+        const QString value = QString::fromUtf8(line.mid(eq + 1)).trimmed();
+        if (key == "QUARZEL_TEST_HOST")
+            env.host = value;
+        else if (key == "QUARZEL_TEST_PORT")
+            env.port = quint16(value.toUInt());
+        else if (key == "QUARZEL_TEST_USER")
+            env.user = value;
+        else if (key == "QUARZEL_TEST_PASSWORD")
+            env.password = value;
+    }
+    return env;
+}
+
+void fail(const char *what)
+{
+    std::fprintf(stderr, "bench_cancel: %s\n", what);
+    std::exit(1);
+}
+
+// The longest gap between two ticks of a 10 ms timer while it lives.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_since.nsecsElapsed());
+            m_since.restart();
+            ++m_ticks;
+        });
+        m_since.start();
+        m_timer.start(10);
+    }
+    double LongestMs() const { return std::max(m_longest, m_since.nsecsElapsed()) / 1e6; }
+    int Ticks() const { return m_ticks; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+    int m_ticks = 0;
+};
+
+// Presses Cancel once it has been shown for delayMs; remembers when.
+class User
+{
+public:
+    User(TFArbeite &window, int delayMs) : m_window(window), m_delayMs(delayMs)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
+        m_poll.start(5);
+    }
+    bool Pressed() const { return m_pressed.isValid(); }
+    const QElapsedTimer &PressedAt() const { return m_pressed; }
+
+private:
+    void poll()
+    {
+        auto *cancel = m_window.findChild<QPushButton *>(QStringLiteral("B_Abbrechen"));
+        if (Pressed() || !cancel || !cancel->isVisible())
+            return;
+        if (!m_shown.isValid())
+            m_shown.start();
+        if (m_shown.elapsed() < m_delayMs)
+            return;
+        m_pressed.start();
+        cancel->click();
+    }
+    TFArbeite &m_window;
+    int m_delayMs;
+    QTimer m_poll;
+    QElapsedTimer m_shown, m_pressed;
+};
+
+void exec(TMySQLDataset &ds, const QString &sql)
+{
+    try {
+        ds.ExecuteSQL(sql);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_cancel: %s: %s\n", qPrintable(sql), e.what());
+        std::exit(1);
+    }
+}
+
+// Opens sql, presses Cancel after delayMs, and returns the milliseconds from
+// the press to a statement answered on the same connection.
+double cancelLatency(TMySQLDataset &ds, TFArbeite &window, const QString &sql, int delayMs)
+{
+    User user(window, delayMs);
+    ds.SetSQL(sql);
+    bool cancelled = false;
+    try {
+        ds.Open();
+    } catch (const EStatementCancelled &) {
+        cancelled = true;
+    }
+    if (!cancelled || !user.Pressed())
+        fail("the statement was not cancelled");
+    ds.SetSQL(QStringLiteral("SELECT 1"));
+    ds.Open();
+    const double ms = user.PressedAt().nsecsElapsed() / 1e6;
+    if (ds.Fields(0)->AsString() != QLatin1String("1"))
+        fail("no answer after the cancel");
+    ds.Close();
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const ServerEnv env = readEnv();
+    QTemporaryDir dir;
+    AppContext ctx(ProgramPaths::InDirectory(dir.path()));
+    TFArbeite window(ctx);
+    WorkingWindowWaiter waiter([&window] { return &window; });
+    installWaitingHook(&waiter);
+
+    TMySQLServer server;
+    server.SetHost(env.host);
+    server.SetPort(env.port);
+    server.SetUserName(env.user);
+    server.SetPassword(env.password);
+    server.Open();
+    TMySQLDataset ds;
+    ds.SetServer(&server);
+    std::printf("filling %d rows...\n", Rows);
+    std::fflush(stdout);
+    exec(ds, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Database));
+    exec(ds, QStringLiteral("CREATE DATABASE %1").arg(Database));
+    server.SetDatabaseName(QString::fromLatin1(Database));
+    ds.SetDatabaseName(QString::fromLatin1(Database));
+    exec(ds, QStringLiteral("CREATE TABLE t (id int primary key, name varchar(40), n int, x double)"));
+    exec(ds, QStringLiteral("INSERT INTO t SELECT seq, concat('name-', seq), seq % 1000, seq / 7 "
+                            "FROM seq_1_to_%1")
+                 .arg(Rows));
+
+    double sleepStall = 0, fetchStall = 0;
+    {
+        StallMeter meter;
+        ds.SetSQL(QStringLiteral("SELECT SLEEP(5)"));
+        ds.Open();
+        sleepStall = meter.LongestMs();
+        std::printf("5-second statement: longest gap %.1f ms over %d ticks\n", sleepStall, meter.Ticks());
+        ds.Close();
+    }
+    {
+        StallMeter meter;
+        ds.SetSQL(QStringLiteral("SELECT * FROM t"));
+        QElapsedTimer t;
+        t.start();
+        ds.Open();
+        fetchStall = meter.LongestMs();
+        if (ds.RecordCount() != Rows)
+            fail("rtLocal record count");
+        std::printf("1,000,000-row rtLocal open (%lld ms): longest gap %.1f ms over %d ticks\n", t.elapsed(),
+                    fetchStall, meter.Ticks());
+        ds.Close();
+    }
+
+    const double sleepCancel = cancelLatency(ds, window, QStringLiteral("SELECT SLEEP(30)"), 500);
+    std::printf("cancel of a 30-second statement: usable again after %.1f ms\n", sleepCancel);
+    const double fetchCancel = cancelLatency(ds, window, QStringLiteral("SELECT * FROM t a, t b"), 500);
+    std::printf("cancel of a large fetch: usable again after %.1f ms\n", fetchCancel);
+
+    std::printf("ratio event_loop_stall_vs_100ms %.3f\n", std::max(sleepStall, fetchStall) / 100.0);
+    std::printf("ratio cancel_latency_vs_1s %.3f\n", std::max(sleepCancel, fetchCancel) / 1000.0);
+    std::printf("goals: event_loop_stall_vs_100ms < 1, cancel_latency_vs_1s < 1\n");
+
+    exec(ds, QStringLiteral("DROP DATABASE %1").arg(Database));
+    installWaitingHook(nullptr);
+    return 0;
+}

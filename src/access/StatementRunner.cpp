@@ -1,0 +1,349 @@
+#include "access/StatementRunner.h"
+
+#include "access/ClientApi.h"
+#include "dataset/DatabaseError.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace {
+
+// A call shorter than this never enters an event loop: the GUI thread just
+// waits for it, as it would for a call made right there.
+constexpr int QuickCallMs = 20;
+
+WaitingHook *g_hook = nullptr;
+// GUI thread only: the call being waited for, its handle, the runner's loop.
+int g_depth = 0;
+MYSQL *g_busyHandle = nullptr;
+QEventLoop *g_loop = nullptr;
+
+// Quits the runner's local loop, which then checks whether its call has
+// finished. Posted to the application object from the worker and the KILL
+// thread; a wake that finds nothing to do is harmless.
+void wakeGuiThread()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app,
+            [] {
+                if (g_loop)
+                    g_loop->quit();
+            },
+            Qt::QueuedConnection);
+}
+
+// The one thread on which the blocking calls run, started on first use and
+// kept for the process. Runs one job at a time.
+class WorkerThread
+{
+public:
+    ~WorkerThread()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void Submit(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { loop(); });
+        }
+        m_cv.notify_all();
+    }
+
+private:
+    void loop()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_cv.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+WorkerThread &worker()
+{
+    static WorkerThread thread;
+    return thread;
+}
+
+bool onGuiThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+// State shared with the worker and the KILL thread; they hold it by
+// shared_ptr, so it outlives the PendingCall when they finish late.
+struct PendingCall::Shared
+{
+    mutable std::mutex mutex;
+    std::condition_variable cv;
+    bool workDone = false;
+    bool killing = false;
+    std::exception_ptr error;
+    QString cancelError;
+
+    bool finished() const { return workDone && !killing; }
+};
+
+PendingCall::PendingCall(const CancelTarget *cancel)
+    : m_shared(std::make_shared<Shared>()),
+      m_cancel(cancel && cancel->api ? std::make_unique<CancelTarget>(*cancel) : nullptr),
+      m_useLoop(onGuiThread())
+{}
+
+PendingCall::~PendingCall()
+{
+    joinKiller();
+}
+
+bool PendingCall::Finished() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->finished();
+}
+
+QString PendingCall::CancelError() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->cancelError;
+}
+
+void PendingCall::joinKiller()
+{
+    if (m_killer.joinable())
+        m_killer.join();
+}
+
+void PendingCall::Cancel()
+{
+    if (!m_cancel)
+        return;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->workDone || m_shared->killing)
+            return;
+        m_shared->killing = true;
+        m_shared->cancelError.clear();
+    }
+    joinKiller(); // an earlier KILL has ended (killing was false)
+    m_cancelRequested = true;
+    // Connecting may take up to the connect timeout: never on the GUI thread.
+    m_killer = std::thread([shared = m_shared, target = *m_cancel] {
+        ClientApi &api = *target.api;
+        QString failure;
+        if (MYSQL *h = api.init()) {
+            PrepareHandle(api, h, target.settings);
+            if (api.realConnect(h, target.settings.host.constData(), target.settings.user.constData(),
+                                target.settings.password.constData(), nullptr, target.settings.port, nullptr,
+                                target.settings.clientFlags)) {
+                const QByteArray kill = "KILL QUERY " + QByteArray::number(quint64(target.threadId));
+                if (api.realQuery(h, kill.constData(), (unsigned long)kill.size()) != 0)
+                    failure = QString::fromUtf8(api.error(h));
+            } else {
+                failure = QString::fromUtf8(api.error(h));
+            }
+            api.close(h);
+        } else {
+            failure = QStringLiteral("Could not initialize the client library");
+        }
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->killing = false;
+            shared->cancelError = failure;
+        }
+        shared->cv.notify_all();
+        wakeGuiThread();
+    });
+}
+
+bool PendingCall::waitFor(int timeoutMs)
+{
+    std::unique_lock lock(m_shared->mutex);
+    const auto done = [this] { return m_shared->finished(); };
+    if (timeoutMs < 0) {
+        m_shared->cv.wait(lock, done);
+        return true;
+    }
+    return m_shared->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+}
+
+void PendingCall::Exec(QEventLoop::ProcessEventsFlags flags, int timeoutMs)
+{
+    if (!m_useLoop) {
+        waitFor(timeoutMs);
+        return;
+    }
+    QEventLoop loop;
+    QEventLoop *outer = g_loop;
+    g_loop = &loop;
+    bool timedOut = false;
+    QTimer timer;
+    if (timeoutMs >= 0) {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        timer.start(timeoutMs);
+    }
+    // The finish is seen in the shared state, not by the wake event, so a
+    // wake that arrives before exec() starts is never lost: exec() then
+    // returns at its first wake or the check below ends the wait.
+    while (!Finished() && !timedOut)
+        loop.exec(flags);
+    g_loop = outer;
+}
+
+namespace StatementRunner {
+
+bool IsInterruption(unsigned int errorNumber)
+{
+    // ER_QUERY_INTERRUPTED, ER_CONNECTION_KILLED, ER_STATEMENT_TIMEOUT
+    return errorNumber == 1317 || errorNumber == 1927 || errorNumber == 1969;
+}
+
+bool Busy()
+{
+    return g_depth > 0;
+}
+
+bool Run(MYSQL *handle, const std::function<void()> &blocking, const CancelTarget *cancel)
+{
+    if (g_depth > 0 || !onGuiThread()) {
+        if (g_depth > 0 && handle && handle == g_busyHandle && onGuiThread())
+            throw EDatabaseError(QStringLiteral("The connection is busy with another statement"));
+        blocking();
+        return false;
+    }
+
+    PendingCall call(cancel);
+    struct Depth
+    {
+        MYSQL *outer;
+        explicit Depth(MYSQL *h) : outer(g_busyHandle)
+        {
+            ++g_depth;
+            g_busyHandle = h;
+        }
+        ~Depth()
+        {
+            --g_depth;
+            g_busyHandle = outer;
+        }
+    } depth(handle);
+
+    worker().Submit([shared = call.m_shared, &blocking] {
+        std::exception_ptr error;
+        try {
+            blocking();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->error = error;
+            shared->workDone = true;
+        }
+        shared->cv.notify_all();
+        wakeGuiThread();
+    });
+
+    if (!call.waitFor(QuickCallMs)) {
+        if (g_hook) {
+            try {
+                g_hook->Wait(call);
+            } catch (...) {
+                // The call still runs on the worker: wait for it below.
+            }
+        }
+        // A hook that returned early, or none installed.
+        call.Exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    call.joinKiller();
+
+    std::exception_ptr error;
+    {
+        std::lock_guard lock(call.m_shared->mutex);
+        error = call.m_shared->error;
+    }
+    if (error)
+        std::rethrow_exception(error);
+    return call.CancelRequested();
+}
+
+bool Await(const std::function<void(std::function<void()> ended)> &start, int timeoutMs)
+{
+    PendingCall call(nullptr);
+    auto shared = call.m_shared;
+    auto ended = std::make_shared<bool>(false);
+    const auto finish = [shared] {
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->workDone = true;
+        }
+        shared->cv.notify_all();
+        wakeGuiThread();
+    };
+    start([finish, ended] {
+        *ended = true;
+        finish();
+    });
+    if (call.Finished())
+        return *ended;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, finish);
+    limit.start(timeoutMs);
+    if (call.m_useLoop && g_hook && g_depth == 0) {
+        ++g_depth;
+        try {
+            g_hook->Wait(call);
+        } catch (...) {
+        }
+        --g_depth;
+    }
+    call.Exec(QEventLoop::ExcludeUserInputEvents);
+    return *ended;
+}
+
+} // namespace StatementRunner
+
+WaitingHook *installWaitingHook(WaitingHook *hook)
+{
+    WaitingHook *previous = g_hook;
+    g_hook = hook;
+    return previous;
+}

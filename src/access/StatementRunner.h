@@ -1,0 +1,116 @@
+#pragma once
+
+#include "access/ConnectSettings.h"
+
+#include <QEventLoop>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class ClientApi;
+class PendingCall;
+
+// What the program does while the access layer waits for the server. The
+// shell installs one that shows the working window (modal, with Cancel);
+// without one, the wait runs a local event loop that lets no user input
+// through. GUI thread only.
+class WaitingHook
+{
+public:
+    virtual ~WaitingHook() = default;
+
+    // Called on the GUI thread after a blocking call has run for a moment on
+    // the worker thread. Must return only once call.Finished(): it keeps the
+    // event loop running (call.Exec) so the program paints, lets no user
+    // input start anything else, and passes the user's cancel request to
+    // call.Cancel().
+    virtual void Wait(PendingCall &call) = 0;
+};
+
+// Installs hook (not owned; nullptr restores the default). Returns the previous one.
+WaitingHook *installWaitingHook(WaitingHook *hook);
+
+// How a running statement is stopped: KILL QUERY with the connection's id,
+// sent over a second, short-lived connection with the same settings.
+struct CancelTarget
+{
+    ClientApi *api = nullptr;
+    ConnectSettings settings;
+    unsigned long threadId = 0;
+};
+
+namespace StatementRunner {
+bool Run(MYSQL *handle, const std::function<void()> &blocking, const CancelTarget *cancel);
+bool Await(const std::function<void(std::function<void()> ended)> &start, int timeoutMs);
+} // namespace StatementRunner
+
+// One blocking call in progress, as the waiting hook sees it. Lives on the
+// GUI thread's stack for the duration of StatementRunner::Run.
+class PendingCall
+{
+public:
+    PendingCall(const PendingCall &) = delete;
+    PendingCall &operator=(const PendingCall &) = delete;
+    ~PendingCall();
+
+    // The call has ended, and so has the KILL of a cancel, if one was sent.
+    bool Finished() const;
+    bool Cancellable() const { return m_cancel != nullptr; }
+    // Asks the server to stop the statement (a no-op when not cancellable or
+    // while an earlier KILL is still on its way). Never blocks.
+    void Cancel();
+    bool CancelRequested() const { return m_cancelRequested; }
+    // Why the last KILL could not be sent (empty when it was).
+    QString CancelError() const;
+
+    // Runs a local event loop with the given flags until Finished(), or
+    // until timeoutMs has passed when it is not negative. Without an
+    // application object it just waits.
+    void Exec(QEventLoop::ProcessEventsFlags flags, int timeoutMs = -1);
+
+private:
+    friend bool StatementRunner::Run(MYSQL *, const std::function<void()> &, const CancelTarget *);
+    friend bool StatementRunner::Await(const std::function<void(std::function<void()>)> &, int);
+    struct Shared;
+    explicit PendingCall(const CancelTarget *cancel);
+    bool waitFor(int timeoutMs); // without an event loop
+    void joinKiller();
+
+    std::shared_ptr<Shared> m_shared;
+    std::unique_ptr<CancelTarget> m_cancel;
+    bool m_cancelRequested = false;
+    bool m_useLoop = false;
+    std::thread m_killer;
+};
+
+// Runs the blocking client calls of a statement (send, read the result, fetch
+// rows, connect) on a worker thread while the GUI thread keeps its event loop
+// going through the waiting hook; returns when they have ended. A call that
+// ends within a few milliseconds never enters an event loop.
+//
+// blocking may touch only the client library and data that nothing on the
+// GUI thread reads meanwhile (no record-set state, no Qt objects); it must
+// not throw (what it throws is passed on). Without an application object, off
+// the GUI thread, or inside another call's wait (a nested call), blocking runs
+// right here instead; a nested call on the handle that is busy raises
+// EDatabaseError rather than use it from two threads.
+namespace StatementRunner {
+
+// Returns whether a cancel was requested while the call ran; what that
+// means (a result closed, the interruption error) is the caller's to judge.
+bool Run(MYSQL *handle, const std::function<void()> &blocking, const CancelTarget *cancel);
+
+// Waits, through the waiting hook and without Cancel, for work that ends on
+// the GUI thread's event loop (an asynchronous job): start begins it and
+// receives the function to call when it has ended (any time, also after the
+// wait gave up). Returns false when timeoutMs passed first. GUI thread.
+bool Await(const std::function<void(std::function<void()> ended)> &start, int timeoutMs);
+
+// Whether a call is being waited for now (GUI thread).
+bool Busy();
+
+// The server's error numbers for a statement stopped by KILL.
+bool IsInterruption(unsigned int errorNumber);
+
+} // namespace StatementRunner

@@ -1,0 +1,268 @@
+// Statements run off the GUI thread: the event loop keeps going, a cancel
+// stops the statement on the server, timeouts bound a dead peer, and a
+// connection lost in the middle of a result keeps the rows read.
+
+#include "access/StatementRunner.h"
+#include "test_dataset_support.h"
+
+#include <QTimer>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Counts the ticks of a 5 ms timer while it lives: proof that the event loop
+// ran.
+class TickCounter
+{
+public:
+    TickCounter()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_ticks; });
+        m_timer.start(5);
+    }
+    int Ticks() const { return m_ticks; }
+
+private:
+    QTimer m_timer;
+    int m_ticks = 0;
+};
+
+// Plays the user who presses Cancel as soon as the working window would
+// show: cancels on entry and again on every tick until the call ends (a
+// cancel while a KILL is on its way is a no-op).
+class CancellingHook : public WaitingHook
+{
+public:
+    void Wait(PendingCall &call) override
+    {
+        ++waits;
+        QTimer again;
+        QObject::connect(&again, &QTimer::timeout, [&call] { call.Cancel(); });
+        again.start(50);
+        call.Cancel();
+        call.Exec(QEventLoop::ExcludeUserInputEvents);
+        if (!call.CancelError().isEmpty())
+            cancelErrors << call.CancelError();
+    }
+    int waits = 0;
+    QStringList cancelErrors;
+};
+
+struct HookScope
+{
+    explicit HookScope(WaitingHook *hook) : previous(installWaitingHook(hook)) {}
+    ~HookScope() { installWaitingHook(previous); }
+    WaitingHook *previous;
+};
+
+} // namespace
+
+using RunnerTest = DatasetTest;
+
+TEST_F(RunnerTest, EventLoopKeepsTickingWhileAStatementRunsAndRowsAreFetched)
+{
+    struct Case
+    {
+        const char *name;
+        QString sql;
+        TMySQLResultOptions type;
+    } const cases[] = {
+        {"a statement that takes a while", QStringLiteral("SELECT SLEEP(0.5)"), rtLocal},
+        {"many rows read at open", QStringLiteral("SELECT seq, repeat('x', 100) FROM seq_1_to_300000"),
+         rtLocal},
+        {"the first rows of an incremental result", QStringLiteral("SELECT SLEEP(0.5)"), rtIncremental},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = makeDataset(c.sql);
+        ds->SetResultType(c.type);
+        TickCounter ticks;
+        ds->Open();
+        EXPECT_GT(ticks.Ticks(), 0);
+        EXPECT_FALSE(ds->IsEmpty());
+        EXPECT_FALSE(ds->ResultCut());
+    }
+}
+
+TEST_F(RunnerTest, CancelEndsTheStatementAsCancelledAndTheConnectionStaysUsable)
+{
+    struct Case
+    {
+        const char *name;
+        QString sql;
+        TMySQLResultOptions type;
+        bool execute; // ExecuteSQL instead of Open
+    } const cases[] = {
+        {"a long SELECT opened", QStringLiteral("SELECT SLEEP(10)"), rtLocal, false},
+        {"a long SELECT opened incrementally", QStringLiteral("SELECT SLEEP(10)"), rtIncremental, false},
+        {"a long SELECT executed", QStringLiteral("SELECT SLEEP(10)"), rtLocal, true},
+        {"a large result fetched at open",
+         QStringLiteral("SELECT a.seq, repeat('x', 20) FROM seq_1_to_2000 a, seq_1_to_2000 b"), rtLocal,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CancellingHook hook;
+        HookScope scope(&hook);
+        auto ds = makeDataset(c.sql);
+        ds->SetResultType(c.type);
+        TickCounter ticks;
+        if (c.execute)
+            EXPECT_THROW(ds->ExecuteSQL(c.sql), EStatementCancelled);
+        else
+            EXPECT_THROW(ds->Open(), EStatementCancelled);
+        EXPECT_GE(hook.waits, 1);
+        EXPECT_TRUE(hook.cancelErrors.isEmpty()) << hook.cancelErrors.join('\n').toStdString();
+        EXPECT_GT(ticks.Ticks(), 0);
+        EXPECT_FALSE(ds->Active());
+
+        // The same record set, on the same handle, works again.
+        installWaitingHook(nullptr);
+        ds->SetSQL(QStringLiteral("SELECT 41 + 1"));
+        ASSERT_NO_THROW(ds->Open());
+        EXPECT_EQ(ds->Fields(0)->AsString(), "42");
+        ds->Close();
+        EXPECT_EQ(value("SELECT 'still here'"), "still here");
+    }
+}
+
+TEST_F(RunnerTest, CancelWhileAnIncrementalResultIsReadKeepsTheRowsAndMarksItCut)
+{
+    // Rows come at once, then a row that takes long.
+    auto ds = makeDataset(
+        QStringLiteral("SELECT seq, IF(seq = 50, SLEEP(10), repeat('x', 2000)) FROM seq_1_to_100"));
+    ds->SetResultType(rtIncremental);
+    ds->Open();
+    ASSERT_FALSE(ds->ResultCut());
+    CancellingHook hook;
+    HookScope scope(&hook);
+    EXPECT_THROW(ds->FetchMore(1000), EStatementCancelled);
+    EXPECT_TRUE(ds->Active());
+    EXPECT_TRUE(ds->ResultCut());
+    EXPECT_FALSE(ds->HasMoreRows());
+    EXPECT_GE(ds->RowCount(), 2);
+    EXPECT_LT(ds->RowCount(), 100);
+    ds->First();
+    EXPECT_EQ(ds->Fields(0)->AsString(), "1");
+}
+
+TEST_F(RunnerTest, ConnectionLostDuringAnIncrementalFetchRaisesKeepsTheRowsAndMarksTheResultCut)
+{
+    auto ds =
+        makeDataset(QStringLiteral("SELECT a.seq, repeat('y', 300) FROM seq_1_to_2000 a, seq_1_to_2000 b"));
+    ds->SetResultType(rtIncremental);
+    ds->Open();
+    ds->FetchMore(100);
+    const qint64 before = ds->RowCount();
+    ASSERT_GT(before, 0);
+    const QString id = QString::number(server.Api().threadId(ds->Handle()));
+    exec({"KILL " + id});
+    try {
+        ds->FetchMore(10000000);
+        ADD_FAILURE() << "no error after the connection was killed";
+    } catch (const EStatementCancelled &) {
+        ADD_FAILURE() << "reported as a cancel";
+    } catch (const EDatabaseError &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_TRUE(ds->Active());
+    EXPECT_TRUE(ds->ResultCut());
+    EXPECT_FALSE(ds->HasMoreRows());
+    EXPECT_GE(ds->RowCount(), before);
+    EXPECT_LT(ds->RowCount(), 4000000);
+    ds->First();
+    EXPECT_EQ(ds->Fields(0)->AsString(), "1");
+}
+
+TEST_F(RunnerTest, TimeoutsBoundASilentPeerAndALongRead)
+{
+    // A listener that accepts (the kernel does) and never says a word.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{listener};
+
+    TMySQLServer silent;
+    silent.SetHost(QStringLiteral("127.0.0.1"));
+    silent.SetPort(ntohs(addr.sin_port));
+    silent.SetUserName(QStringLiteral("nobody"));
+    silent.SetConnectTimeout(1);
+    TickCounter ticks;
+    try {
+        silent.Open();
+        ADD_FAILURE() << "connected to a peer that never speaks";
+    } catch (const EDatabaseError &e) {
+        // The fixed text, then the library's reason.
+        EXPECT_TRUE(e.message().startsWith("Could not connect using: nobody@127.0.0.1\n")) << qPrintable(e.message());
+    }
+    EXPECT_FALSE(silent.Connected());
+    EXPECT_GT(ticks.Ticks(), 0);
+
+    // A read that waits longer than the read timeout ends with an error; the
+    // handle reconnects for the next statement.
+    TMySQLServer slow;
+    configureForTestServer(slow);
+    slow.SetReadTimeout(1);
+    slow.Open();
+    auto ds = std::make_unique<TMySQLDataset>();
+    ds->SetServer(&slow);
+    try {
+        ds->ExecuteSQL(QStringLiteral("SELECT SLEEP(3)"));
+        ADD_FAILURE() << "no error after the read timeout";
+    } catch (const EStatementCancelled &) {
+        ADD_FAILURE() << "reported as a cancel";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("2013 - ")) ||
+                    e.message().startsWith(QLatin1String("2006 - ")))
+            << e.message().toStdString();
+    }
+    ds->SetSQL(QStringLiteral("SELECT 7"));
+    ASSERT_NO_THROW(ds->Open());
+    EXPECT_EQ(ds->Fields(0)->AsString(), "7");
+}
+
+TEST_F(RunnerTest, DefaultTimeoutsAreSetAndANestedCallOnABusyHandleIsRefused)
+{
+    TMySQLServer fresh;
+    EXPECT_EQ(fresh.ConnectTimeout(), 10u);
+    EXPECT_GT(fresh.ReadTimeout(), 0u);
+    EXPECT_GT(fresh.WriteTimeout(), 0u);
+
+    // A call made while another is being waited for, on the same handle,
+    // must not use the handle from a second thread.
+    struct NestingHook : WaitingHook
+    {
+        TMySQLServer *server = nullptr;
+        QString nestedError;
+        void Wait(PendingCall &call) override
+        {
+            try {
+                QStringList names;
+                server->GetDatabaseNames(names);
+            } catch (const EDatabaseError &e) {
+                nestedError = e.message();
+            }
+            call.Exec(QEventLoop::ExcludeUserInputEvents);
+        }
+    } hook;
+    hook.server = &server;
+    HookScope scope(&hook);
+    EXPECT_FALSE(StatementRunner::Busy());
+    auto ds = makeDataset(QStringLiteral("SELECT SLEEP(0.3)"));
+    ds->Open();
+    EXPECT_EQ(hook.nestedError, "The connection is busy with another statement");
+    EXPECT_EQ(ds->Fields(0)->AsString(), "0");
+}
