@@ -12,6 +12,7 @@
 // comes from the file named by QUARZEL_TEST_SERVER_ENV (scripts/bench fetch
 // starts one).
 
+#include "support/ServerEnv.h"
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
 #include "dataset/DataSetModel.h"
@@ -36,35 +37,13 @@ constexpr int Rows = 1000000;
 constexpr int Runs = 7;
 const char *Database = "quarzel_bench";
 
-struct ServerEnv
-{
-    QString host, user, password;
-    quint16 port = 0;
-};
-
 ServerEnv readEnv()
 {
     ServerEnv env;
-    QFile f(qEnvironmentVariable("QUARZEL_TEST_SERVER_ENV"));
-    if (!f.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "bench_fetch: set QUARZEL_TEST_SERVER_ENV to a server.env file "
-                             "(scripts/bench fetch does)\n");
+    QString why;
+    if (!ReadServerEnv(env, &why)) {
+        std::fprintf(stderr, "%s: %s\n", "bench_fetch", qPrintable(why));
         std::exit(2);
-    }
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const int eq = line.indexOf('=');
-        if (eq < 0)
-            continue;
-        const QByteArray key = line.left(eq);
-        const QString value = QString::fromUtf8(line.mid(eq + 1)).trimmed();
-        if (key == "QUARZEL_TEST_HOST")
-            env.host = value;
-        else if (key == "QUARZEL_TEST_PORT")
-            env.port = quint16(value.toUInt());
-        else if (key == "QUARZEL_TEST_USER")
-            env.user = value;
-        else if (key == "QUARZEL_TEST_PASSWORD")
-            env.password = value;
     }
     return env;
 }

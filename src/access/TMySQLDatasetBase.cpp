@@ -607,7 +607,7 @@ void TMySQLDatasetBase::fetchRows(qint64 wanted)
         return;
     MYSQL_RES *r = m_result;
     m_result = nullptr;
-    TMySQLRowStore fresh;
+    MySQLRowStore fresh;
     fresh.reset(m_store.columnCount());
     bool end = false;
     bool cancelled = false;

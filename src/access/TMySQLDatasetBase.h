@@ -2,7 +2,7 @@
 
 #include "access/TFieldInfo.h"
 #include "access/TMySQLMacros.h"
-#include "access/TMySQLRowStore.h"
+#include "access/MySQLRowStore.h"
 #include "dataset/TDataSet.h"
 
 #include <QStringList>
@@ -12,6 +12,16 @@
 
 class ClientApi;
 class TMySQLServer;
+// How a record set executes a statement outside its query: with
+// expandMacros the text's macros are expanded first; with queue it is
+// appended to the statement queue instead of being sent.
+// Written as ExecuteSQL(sql, {.expandMacros = true}).
+struct ExecuteOptions
+{
+    bool expandMacros = false;
+    bool queue = false;
+};
+
 class TMySQLDatasetBase;
 class TMySQLBlobStream;
 
@@ -109,12 +119,11 @@ public:
 
     // --- statements outside the query
     // Executes one statement that returns no rows (a result is read and
-    // dropped). With expand the text's macros are expanded first; with queue
-    // it is appended to the statement queue instead of being sent. A text of
-    // at most 2 characters is not sent. Always true; failures raise.
-    bool ExecuteSQL(const QString &text, bool expand = false, bool queue = false);
+    // dropped). A text of at most 2 characters is not sent. Always true;
+    // failures raise.
+    bool ExecuteSQL(const QString &text, ExecuteOptions options = {});
     // Splits the text into statements and executes each; false when there is none.
-    bool ExecuteSQLList(const QStringList &lines, bool expand = false, bool queue = false);
+    bool ExecuteSQLList(const QStringList &lines, ExecuteOptions options = {});
     // Of the last statement sent: the affected-row count (decimal text, "-1"
     // for a SELECT read unbuffered), and for ExecuteSQL the text and the
     // insert id (decimal text; "0" below server version 3.21.12).
@@ -156,7 +165,7 @@ public:
     TMySQLEvent OnExecSQL;
 
     // Column store of the buffered rows (read-only access for measurements).
-    const TMySQLRowStore &Rows() const { return m_store; }
+    const MySQLRowStore &Rows() const { return m_store; }
 
 protected:
     // The handle this record set works on: the server's shared handle with
@@ -229,7 +238,7 @@ private:
     void templateChanged(bool isQuery);
     void refreshIfActive();
     bool fireExecSQL(QString &text);
-    SendResult send(QString text, bool expand, bool queue, RowCheck check);
+    SendResult send(QString text, ExecuteOptions options, RowCheck check);
     bool executeTemplate(const QStringList &lines, RowCheck check);
     void checkRowFound(RowCheck check);
     void connectChanged(int change);
@@ -246,7 +255,11 @@ private:
     QString valueLiteral(const TField &field, const StoredValue &value);
     const TFieldInfo *infoOf(const TField &field) const;
     QString conditionItem(int column, const TField &field, const StoredValue &value);
-    QString fieldValuesText(bool modified, bool names, bool values);
+    // The writable columns that are (or are not) modified, as "name=value"
+    // items, names or values, comma-separated.
+    enum class FieldChoice { Modified, Unmodified };
+    enum class FieldText { NamesAndValues, Names, Values };
+    QString fieldValuesText(FieldChoice choice, FieldText form);
     QString conditionOverColumns(const std::vector<int> &columns);
     QString conditionOverNames(const QString &names);
     std::vector<int> allColumns() const;
@@ -288,7 +301,7 @@ private:
     bool m_noMoreRows = true;
     bool m_resultCut = false;
     bool m_recordsExist = false;
-    TMySQLRowStore m_store;
+    MySQLRowStore m_store;
     std::vector<TFieldInfo> m_infos;
     QStringList m_tables;
     // Key columns by column number.

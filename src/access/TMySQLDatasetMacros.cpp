@@ -217,8 +217,10 @@ std::vector<int> TMySQLDatasetBase::ofTargetTable(const std::vector<int> &column
 
 // $MODIFIED$FIELDS&VALUES and its relatives: the columns (not) marked
 // modified whose fields are writable, as name=value, names or values.
-QString TMySQLDatasetBase::fieldValuesText(bool modified, bool names, bool values)
+QString TMySQLDatasetBase::fieldValuesText(FieldChoice choice, FieldText form)
 {
+    const bool modified = choice == FieldChoice::Modified;
+    const bool names = form != FieldText::Values, values = form != FieldText::Names;
     if (!hasCurrentBuffer())
         return {};
     QString out;
@@ -296,17 +298,17 @@ QString TMySQLDatasetBase::ExpandMacro(const QString &macroName)
         return c.isEmpty() ? QString() : QStringLiteral("WHERE ") + c;
     }
     if (name == QLatin1String("$MODIFIED$FIELDS&VALUES"))
-        return fieldValuesText(true, true, true);
+        return fieldValuesText(FieldChoice::Modified, FieldText::NamesAndValues);
     if (name == QLatin1String("$UNMODIFIED$FIELDS&VALUES"))
-        return fieldValuesText(false, true, true);
+        return fieldValuesText(FieldChoice::Unmodified, FieldText::NamesAndValues);
     if (name == QLatin1String("$MODIFIED$FIELD$NAMES"))
-        return fieldValuesText(true, true, false);
+        return fieldValuesText(FieldChoice::Modified, FieldText::Names);
     if (name == QLatin1String("$UNMODIFIED$FIELD$NAMES"))
-        return fieldValuesText(false, true, false);
+        return fieldValuesText(FieldChoice::Unmodified, FieldText::Names);
     if (name == QLatin1String("$MODIFIED$FIELD$VALUES"))
-        return fieldValuesText(true, false, true);
+        return fieldValuesText(FieldChoice::Modified, FieldText::Values);
     if (name == QLatin1String("$UNMODIFIED$FIELD$VALUES"))
-        return fieldValuesText(false, false, true);
+        return fieldValuesText(FieldChoice::Unmodified, FieldText::Values);
     if (name == QLatin1String("$OLD$FIELDS&VALUES") ||
         (name == QLatin1String("$PRIMARYFIELDS&VALUES") && m_primaryKeys.empty())) {
         // A condition made of every column may match several equal rows;

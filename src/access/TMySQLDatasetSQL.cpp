@@ -40,28 +40,28 @@ QString TMySQLDatasetBase::templateDatabase() const
     return m_resultDatabase.isEmpty() ? m_databaseName : m_resultDatabase;
 }
 
-bool TMySQLDatasetBase::ExecuteSQL(const QString &text, bool expand, bool queue)
+bool TMySQLDatasetBase::ExecuteSQL(const QString &text, ExecuteOptions options)
 {
-    send(text, expand, queue, RowCheck::None);
+    send(text, options, RowCheck::None);
     return true;
 }
 
-bool TMySQLDatasetBase::ExecuteSQLList(const QStringList &lines, bool expand, bool queue)
+bool TMySQLDatasetBase::ExecuteSQLList(const QStringList &lines, ExecuteOptions options)
 {
     // Lines end with LF only: a string literal that spans lines must reach
     // the server without a CR added to its value.
     const QStringList statements = SplitStatementsOf(lines.join(QLatin1Char('\n')));
     if (statements.isEmpty())
         return false;
-    DatabaseScope scope(*this, queue ? QString() : m_databaseName);
+    DatabaseScope scope(*this, options.queue ? QString() : m_databaseName);
     for (const QString &s : statements)
-        ExecuteSQL(s, expand, queue);
+        ExecuteSQL(s, options);
     return true;
 }
 
-TMySQLDatasetBase::SendResult TMySQLDatasetBase::send(QString sql, bool expand, bool queue, RowCheck check)
+TMySQLDatasetBase::SendResult TMySQLDatasetBase::send(QString sql, ExecuteOptions options, RowCheck check)
 {
-    if (expand) {
+    if (options.expandMacros) {
         if (m_macrosEnabled)
             m_macros.ParseSQL(sql, MacroDel(), true);
         m_allColumnCondition = false;
@@ -80,7 +80,7 @@ TMySQLDatasetBase::SendResult TMySQLDatasetBase::send(QString sql, bool expand, 
     }
     if (sql.size() <= 2)
         return SendResult::NotSent;
-    if (queue) {
+    if (options.queue) {
         m_queue << sql;
         m_queueChecks.push_back(check);
         return SendResult::Queued;
@@ -151,7 +151,7 @@ bool TMySQLDatasetBase::executeTemplate(const QStringList &lines, RowCheck check
         return false;
     DatabaseScope scope(*this, m_cachedUpdates ? QString() : templateDatabase());
     for (const QString &s : statements)
-        send(s, m_macrosEnabled, m_cachedUpdates, check);
+        send(s, {.expandMacros = m_macrosEnabled, .queue = m_cachedUpdates}, check);
     return true;
 }
 
@@ -168,6 +168,6 @@ void TMySQLDatasetBase::flushQueue()
         const RowCheck check = m_queueChecks.empty() ? RowCheck::None : m_queueChecks.front();
         if (!m_queueChecks.empty())
             m_queueChecks.erase(m_queueChecks.begin());
-        send(sql, false, false, check);
+        send(sql, {}, check);
     }
 }

@@ -3,6 +3,7 @@
 #include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
+#include <mysql.h>
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(TMySQLServer, NewInstanceValues)
     EXPECT_FALSE(s.LoginPrompt());
     EXPECT_FALSE(s.Compression());
     EXPECT_EQ(s.Options(), TMySQLServerOptions{TMySQLServerOption::coInteractive});
-    EXPECT_EQ(s.Options().clientFlags(), 1024u);
+    EXPECT_EQ(s.Options().clientFlags(), (unsigned long)CLIENT_INTERACTIVE);
     EXPECT_EQ(s.Major(), 3);
     EXPECT_EQ(s.Minor(), 21);
     EXPECT_EQ(s.Build(), 0);
@@ -43,11 +44,12 @@ TEST(TMySQLServer, ClientFlagsOfEveryOption)
     EXPECT_EQ((TMySQLServerOptions{O::coCompress, O::coFoundRows, O::coIgnoreSpace, O::coInteractive,
                                    O::coNoSchema, O::coODBC, O::coSSL})
                   .clientFlags(),
-              32u + 2 + 256 + 1024 + 16 + 64 + 2048);
+              (unsigned long)(CLIENT_COMPRESS | CLIENT_FOUND_ROWS | CLIENT_IGNORE_SPACE | CLIENT_INTERACTIVE |
+                              CLIENT_NO_SCHEMA | CLIENT_ODBC | CLIENT_SSL));
     TMySQLServer s;
     s.SetCompression(true);
     EXPECT_TRUE(s.Options().contains(O::coCompress));
-    EXPECT_EQ(s.Options().clientFlags(), 1024u + 32);
+    EXPECT_EQ(s.Options().clientFlags(), (unsigned long)(CLIENT_INTERACTIVE | CLIENT_COMPRESS));
 }
 
 TEST(TMySQLServer, VersionParse)
@@ -125,6 +127,9 @@ TEST(TMySQLServer, LoadDataLocalIsSwitchedOff)
     execOrFail(s, {"CREATE DATABASE IF NOT EXISTS qz_infile", "CREATE TABLE IF NOT EXISTS qz_infile.t (a TEXT)"});
     const QByteArray q = "LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE qz_infile.t";
     EXPECT_NE(s.Api().realQuery(s.Handle(), q.constData(), q.size()), 0);
+    // The refusal of local files itself, not just any failure.
+    constexpr unsigned LocalInfileDisabled = 4166; // ER_LOAD_INFILE_CAPABILITY_DISABLED
+    EXPECT_EQ(s.Api().errNo(s.Handle()), LocalInfileDisabled) << s.Api().error(s.Handle());
     execOrFail(s, {"DROP DATABASE qz_infile"});
 }
 

@@ -1,18 +1,13 @@
 #pragma once
 
+#include "ServerEnv.h"
+
 #include <QString>
 
 // Where the throwaway test server (scripts/test-server, started by CTest as a
 // fixture) can be reached. Tests that need the server call testServer(); when
 // none was started it fails the test with a clear message instead of skipping.
-struct TestServerInfo
-{
-    QString host;
-    quint16 port = 0;
-    QString user;
-    QString password;
-    QString socket;
-};
+using TestServerInfo = ServerEnv;
 
 // Fails the current test (GoogleTest fatal failure) when no server is known;
 // check with ASSERT_NO_FATAL_FAILURE or use the macro below.

@@ -1,4 +1,4 @@
-#include "access/TMySQLRowStore.h"
+#include "access/MySQLRowStore.h"
 
 #include <cstring>
 
@@ -64,13 +64,13 @@ inline const unsigned char *skipValue(const unsigned char *p)
 
 } // namespace
 
-void TMySQLRowStore::reset(int columnCount)
+void MySQLRowStore::reset(int columnCount)
 {
     clear();
     m_columns = columnCount;
 }
 
-void TMySQLRowStore::clear()
+void MySQLRowStore::clear()
 {
     m_rows.clear();
     m_rows.shrink_to_fit();
@@ -80,7 +80,7 @@ void TMySQLRowStore::clear()
     m_left = 0;
 }
 
-unsigned char *TMySQLRowStore::reserve(size_t bytes)
+unsigned char *MySQLRowStore::reserve(size_t bytes)
 {
     if (bytes > m_left) {
         // A row larger than a quarter block gets a block of its own, so that
@@ -101,7 +101,7 @@ unsigned char *TMySQLRowStore::reserve(size_t bytes)
     return p;
 }
 
-void TMySQLRowStore::appendLibraryRow(const char *const *values, const unsigned long *lengths)
+void MySQLRowStore::appendLibraryRow(const char *const *values, const unsigned long *lengths)
 {
     // A stack copy of the effective lengths keeps this a two-pass loop without
     // any allocation for ordinary column counts.
@@ -135,7 +135,7 @@ void TMySQLRowStore::appendLibraryRow(const char *const *values, const unsigned 
     m_rows.push_back(start);
 }
 
-const unsigned char *TMySQLRowStore::encode(const TMySQLRowValues &values)
+const unsigned char *MySQLRowStore::encode(const TMySQLRowValues &values)
 {
     size_t total = 0;
     for (int c = 0; c < m_columns; ++c) {
@@ -154,23 +154,23 @@ const unsigned char *TMySQLRowStore::encode(const TMySQLRowValues &values)
     return start;
 }
 
-void TMySQLRowStore::insert(qint64 index, const TMySQLRowValues &values)
+void MySQLRowStore::insert(qint64 index, const TMySQLRowValues &values)
 {
     const unsigned char *row = encode(values);
     m_rows.insert(m_rows.begin() + index, row);
 }
 
-void TMySQLRowStore::replace(qint64 index, const TMySQLRowValues &values)
+void MySQLRowStore::replace(qint64 index, const TMySQLRowValues &values)
 {
     m_rows[size_t(index)] = encode(values);
 }
 
-void TMySQLRowStore::remove(qint64 index)
+void MySQLRowStore::remove(qint64 index)
 {
     m_rows.erase(m_rows.begin() + index);
 }
 
-TMySQLValueView TMySQLRowStore::value(qint64 index, int column) const
+TMySQLValueView MySQLRowStore::value(qint64 index, int column) const
 {
     const unsigned char *p = m_rows[size_t(index)];
     for (int c = 0; c < column; ++c)
@@ -180,7 +180,7 @@ TMySQLValueView TMySQLRowStore::value(qint64 index, int column) const
     return v;
 }
 
-qint64 TMySQLRowStore::allocatedBytes() const
+qint64 MySQLRowStore::allocatedBytes() const
 {
     qint64 n = qint64(m_rows.capacity() * sizeof(void *));
     for (size_t s : m_blockSizes)
@@ -188,7 +188,7 @@ qint64 TMySQLRowStore::allocatedBytes() const
     return n;
 }
 
-void TMySQLRowStore::appendFrom(TMySQLRowStore &&other)
+void MySQLRowStore::appendFrom(MySQLRowStore &&other)
 {
     if (m_rows.empty() && m_blocks.empty()) {
         const int columns = m_columns;

@@ -33,12 +33,12 @@ using TMySQLRowValues = std::vector<std::optional<QByteArray>>;
 // A row's position in the list is its record index; inserting or removing a
 // row renumbers the rows after it. Changing a row re-encodes it at the end of
 // the current block (the old bytes stay unused until the store is cleared).
-class TMySQLRowStore
+class MySQLRowStore
 {
 public:
-    TMySQLRowStore() = default;
-    TMySQLRowStore(const TMySQLRowStore &) = delete;
-    TMySQLRowStore &operator=(const TMySQLRowStore &) = delete;
+    MySQLRowStore() = default;
+    MySQLRowStore(const MySQLRowStore &) = delete;
+    MySQLRowStore &operator=(const MySQLRowStore &) = delete;
 
     // Empties the store and sets the number of columns of every row.
     void reset(int columnCount);
@@ -57,7 +57,7 @@ public:
     void remove(qint64 index);
     // Moves every row of other (same column count) to the end of this store,
     // without copying the values; other is left empty.
-    void appendFrom(TMySQLRowStore &&other);
+    void appendFrom(MySQLRowStore &&other);
 
     TMySQLValueView value(qint64 index, int column) const;
 
