@@ -8,7 +8,9 @@
 #include "support/PrintQt.h"
 #include "support/ScriptedPrompts.h"
 
+#include <QAbstractButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -45,4 +47,12 @@ template <class T> T *Child(const QObject &window, const char *name)
     T *child = window.findChild<T *>(QLatin1String(name));
     EXPECT_NE(child, nullptr) << name;
     return child;
+}
+
+// Clicks the named button of a window with the mouse, as a user does: a
+// disabled or hidden button does nothing.
+inline void Click(const QObject &window, const char *button)
+{
+    if (QAbstractButton *b = Child<QAbstractButton>(window, button))
+        QTest::mouseClick(b, Qt::LeftButton);
 }

@@ -296,9 +296,9 @@ TEST_F(ProfileConnect, WithoutKeyringATypedPasswordServesThisRunOnlyAndNeverReac
         auto *window = qobject_cast<TFProfile *>(form);
         if (!window)
             return 0;
-        window->B_BearbeitenClick();
+        Click(*window, "B_Bearbeiten");
         type(Child<QLineEdit>(*window, "E_PW"), server().password);
-        window->B_OKClick();
+        Click(*window, "B_OK");
         return window->result();
     });
     TFMain &main = t.StartAndShow();

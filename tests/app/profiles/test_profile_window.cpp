@@ -54,7 +54,7 @@ TEST(ProfileWindow, ViewAndEditPanelsShowTheCurrentProfile)
     EXPECT_EQ(Child<QLabel>(*w.window, "L_DB")->text(), QStringLiteral("db1"));
     EXPECT_EQ(Child<QLabel>(*w.window, "L_PW")->text(), QStringLiteral("<>"));
 
-    w.window->B_BearbeitenClick();
+    Click(*w.window, "B_Bearbeiten");
     EXPECT_TRUE(w.window->EditPanelShown());
     EXPECT_TRUE(Child<QPushButton>(*w.window, "B_Bearbeiten")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>(*w.window, "DB_kompress")->isChecked());
@@ -67,13 +67,13 @@ TEST(ProfileWindow, ViewAndEditPanelsShowTheCurrentProfile)
     // Ticking stores "J", clearing stores "N".
     Child<QCheckBox>(*w.window, "DB_kompress")->click();
     Child<QCheckBox>(*w.window, "DB_loginpw")->click();
-    w.window->B_OKClick();
+    Click(*w.window, "B_OK");
     EXPECT_EQ(w.window->result(), QDialog::Accepted);
     EXPECT_TRUE(w.t.ProfileFile().contains("two,h2,u2,,3307,,J,N\r\n"));
 
-    w.window->B_BearbeitenClick();
+    Click(*w.window, "B_Bearbeiten");
     EXPECT_FALSE(w.window->EditPanelShown());
-    w.window->B_BearbeitenClick();
+    Click(*w.window, "B_Bearbeiten");
     w.window->FormShow(); // showing again starts with the view panel
     EXPECT_FALSE(w.window->EditPanelShown());
     EXPECT_FALSE(Child<QPushButton>(*w.window, "B_Bearbeiten")->isChecked());
@@ -82,7 +82,7 @@ TEST(ProfileWindow, ViewAndEditPanelsShowTheCurrentProfile)
 TEST(ProfileWindow, NewProfileTakesTheDefaultsAndAPortThatIsNoNumberCannotBePosted)
 {
     WindowTest w;
-    w.window->B_NeuClick();
+    Click(*w.window, "B_Neu");
     EXPECT_TRUE(w.window->EditPanelShown());
     EXPECT_EQ(w.table->State(), dsInsert);
     EXPECT_EQ(Child<QLineEdit>(*w.window, "E_Port")->text(), QStringLiteral("3306"));
@@ -94,12 +94,12 @@ TEST(ProfileWindow, NewProfileTakesTheDefaultsAndAPortThatIsNoNumberCannotBePost
     EXPECT_EQ(w.t.prompts.messages(), QStringList{QStringLiteral("'80x' ist keine gültige ganze Zahl.")});
     EXPECT_EQ(Child<QLineEdit>(*w.window, "E_Port")->text(), QStringLiteral("80x"));
     EXPECT_EQ(w.window->focusWidget(), Child<QLineEdit>(*w.window, "E_Port"));
-    w.window->B_OKClick(); // refused again: the window stays
+    Click(*w.window, "B_OK"); // refused again: the window stays
     EXPECT_NE(w.window->result(), QDialog::Accepted);
     EXPECT_EQ(w.t.prompts.messages().size(), 2);
     EXPECT_FALSE(w.t.ProfileFile().contains("three"));
     type(Child<QLineEdit>(*w.window, "E_Port"), QStringLiteral("3307"));
-    w.window->B_OKClick();
+    Click(*w.window, "B_OK");
     EXPECT_EQ(w.window->result(), QDialog::Accepted);
     EXPECT_TRUE(w.t.ProfileFile().endsWith("three,,,,3307,,J,N\r\n"));
     EXPECT_EQ(w.t.Shell().Main().findChild<QAction *>(QStringLiteral("P_3"))->text(),
@@ -110,12 +110,12 @@ TEST(ProfileWindow, DeleteAsks9110AndOnlyYesDeletes)
 {
     WindowTest w;
     w.t.prompts.answerMessage(Prompts::Button::No);
-    w.window->B_LoeschenClick();
+    Click(*w.window, "B_Loeschen");
     EXPECT_EQ(w.t.prompts.messages(), QStringList{w.t.Text(9110)});
     EXPECT_EQ(w.table->RowCount(), 2);
 
     w.t.prompts.answerMessage(Prompts::Button::Yes);
-    w.window->B_LoeschenClick();
+    Click(*w.window, "B_Loeschen");
     EXPECT_EQ(w.table->RowCount(), 1);
     EXPECT_EQ(w.t.ProfileFile(), kProfileSchema + "\r\ntwo,h2,u2,,3307,,N,J\r\n");
 }
@@ -124,7 +124,7 @@ TEST(ProfileWindow, ClosingWithoutOkDropsThePendingEditAndTheTypedPassword)
 {
     WindowTest w;
     w.t.prompts.answerModal([&](QObject *) {
-        w.window->B_BearbeitenClick();
+        Click(*w.window, "B_Bearbeiten");
         type(Child<QLineEdit>(*w.window, "E_Server"), QStringLiteral("elsewhere"));
         type(Child<QLineEdit>(*w.window, "E_PW"), QStringLiteral("typed-secret"));
         return 0;
@@ -140,35 +140,35 @@ TEST(ProfileWindow, ClosingWithoutOkDropsThePendingEditAndTheTypedPassword)
 TEST(ProfilePasswords, RenamingAndDeletingAProfileMoveAndForgetItsPassword)
 {
     WindowTest w;
-    w.window->B_BearbeitenClick();
+    Click(*w.window, "B_Bearbeiten");
     type(Child<QLineEdit>(*w.window, "E_PW"), QStringLiteral("pw-one"));
-    w.window->B_OKClick();
+    Click(*w.window, "B_OK");
     EXPECT_EQ(w.t.keyring.Entries(),
               (QHash<QString, QString>{{QStringLiteral("one|h1|3306|u1"), QStringLiteral("pw-one")}}));
     EXPECT_FALSE(w.t.ProfileFile().contains("pw-one"));
 
     type(Child<QLineEdit>(*w.window, "E_Profil"), QStringLiteral("uno"));
-    w.window->B_OKClick();
+    Click(*w.window, "B_OK");
     EXPECT_EQ(w.t.keyring.Entries(),
               (QHash<QString, QString>{{QStringLiteral("uno|h1|3306|u1"), QStringLiteral("pw-one")}}));
 
     // Another account under the same name: the password follows.
     type(Child<QLineEdit>(*w.window, "E_User"), QStringLiteral("u|x"));
-    w.window->B_OKClick();
+    Click(*w.window, "B_OK");
     EXPECT_EQ(w.t.keyring.Entries(),
               (QHash<QString, QString>{{QStringLiteral("uno|h1|3306|u\\|x"), QStringLiteral("pw-one")}}));
     type(Child<QLineEdit>(*w.window, "E_User"), QStringLiteral("u1"));
-    w.window->B_OKClick();
+    Click(*w.window, "B_OK");
 
     // Renamed and given a new password in one edit.
     type(Child<QLineEdit>(*w.window, "E_Profil"), QStringLiteral("eins"));
     type(Child<QLineEdit>(*w.window, "E_PW"), QStringLiteral("pw-eins"));
-    w.window->B_OKClick();
+    Click(*w.window, "B_OK");
     EXPECT_EQ(w.t.keyring.Entries(),
               (QHash<QString, QString>{{QStringLiteral("eins|h1|3306|u1"), QStringLiteral("pw-eins")}}));
 
     w.t.prompts.answerMessage(Prompts::Button::Yes);
-    w.window->B_LoeschenClick();
+    Click(*w.window, "B_Loeschen");
     EXPECT_TRUE(w.t.keyring.Entries().isEmpty());
 }
 

@@ -83,7 +83,7 @@ TEST_F(SearchTest, StoppingASearchDoesNotStopTheNextOne)
     Search().OnRowCompared = [&](qint64 row) {
         compared << row;
         if (stop && compared.size() == 2)
-            Search().SearchWindow().B_AbortClick(); // "Abbrechen"
+            ::Click(Search().SearchWindow(), "B_Abort"); // "Abbrechen"
     };
     main->Q_2().SetRecNo(2);
     Search().SearchNext("v", "end");
