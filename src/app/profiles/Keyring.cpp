@@ -47,6 +47,7 @@ Keyring::Result DesktopKeyring::Read(const QString &key, QString &password)
         return Result::Unavailable;
     auto *job = new QKeychain::ReadPasswordJob(kService);
     job->setKey(key);
+    ++m_storeRequests;
     const JobOutcome out = runJob(job, m_timeoutMs);
     if (out.finished && out.error == QKeychain::NoError) {
         password = out.text;
@@ -67,6 +68,7 @@ Keyring::Result DesktopKeyring::Write(const QString &key, const QString &passwor
     auto *job = new QKeychain::WritePasswordJob(kService);
     job->setKey(key);
     job->setTextData(password);
+    ++m_storeRequests;
     const JobOutcome out = runJob(job, m_timeoutMs);
     if (out.finished && out.error == QKeychain::NoError)
         return Result::Ok;
@@ -81,6 +83,7 @@ Keyring::Result DesktopKeyring::Remove(const QString &key)
         return Result::Unavailable;
     auto *job = new QKeychain::DeletePasswordJob(kService);
     job->setKey(key);
+    ++m_storeRequests;
     const JobOutcome out = runJob(job, m_timeoutMs);
     if (out.finished && out.error == QKeychain::NoError)
         return Result::Ok;

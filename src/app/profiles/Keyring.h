@@ -36,10 +36,14 @@ public:
     Result Read(const QString &key, QString &password) override;
     Result Write(const QString &key, const QString &password) override;
     Result Remove(const QString &key) override;
+    // How often the desktop's store was asked (once it is known to be
+    // missing, it is not asked again).
+    int StoreRequests() const { return m_storeRequests; }
 
 private:
     bool m_gone = false;
     int m_timeoutMs;
+    int m_storeRequests = 0;
 };
 
 // A keyring in memory: the session store for passwords that could not be

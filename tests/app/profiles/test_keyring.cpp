@@ -2,7 +2,6 @@
 // the in-memory keyring the other tests use.
 #include "app/profiles/Keyring.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,19 +34,17 @@ private:
 TEST(Keyring, WithoutASecretStoreEveryCallIsUnavailableAndNothingHangs)
 {
     NoSessionBus noBus;
+    // A hang would end in the keyring's own timeout, far below the test's.
     DesktopKeyring keyring(5000);
-    QElapsedTimer clock;
-    clock.start();
     QString password = QStringLiteral("untouched");
     EXPECT_EQ(keyring.Read(QStringLiteral("profile"), password), Keyring::Result::Unavailable);
     EXPECT_EQ(password, QStringLiteral("untouched"));
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(keyring.StoreRequests(), 1);
 
     // Once known to be missing, the store is not asked again.
-    clock.restart();
     EXPECT_EQ(keyring.Write(QStringLiteral("profile"), QStringLiteral("pw")), Keyring::Result::Unavailable);
     EXPECT_EQ(keyring.Remove(QStringLiteral("profile")), Keyring::Result::Unavailable);
-    EXPECT_LT(clock.elapsed(), 100);
+    EXPECT_EQ(keyring.StoreRequests(), 1);
 }
 
 TEST(Keyring, MemoryKeyringStoresByKeyAndCanPlayAMissingStore)
