@@ -9,11 +9,11 @@
 // comes from the file named by QUARZEL_TEST_SERVER_ENV (scripts/bench cancel
 // starts one).
 
-#include "support/ServerEnv.h"
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
 #include "core/AppContext.h"
 #include "shell/TFArbeite.h"
+#include "support/ServerEnv.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -12,11 +12,11 @@
 // comes from the file named by QUARZEL_TEST_SERVER_ENV (scripts/bench fetch
 // starts one).
 
-#include "support/ServerEnv.h"
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
 #include "dataset/DataSetModel.h"
 #include "dataset/TDataSource.h"
+#include "support/ServerEnv.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,9 +13,8 @@ public:
         unsigned int off = 0;
         mysql_options(h, MYSQL_OPT_LOCAL_INFILE, &off);
     }
-    MYSQL *realConnect(MYSQL *h, const char *host, const char *user, const char *password,
-                       const char *db, unsigned int port, const char *socket,
-                       unsigned long flags) override
+    MYSQL *realConnect(MYSQL *h, const char *host, const char *user, const char *password, const char *db,
+                       unsigned int port, const char *socket, unsigned long flags) override
     {
         return mysql_real_connect(h, host, user, password, db, port, socket, flags);
     }

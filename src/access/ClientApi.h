@@ -15,9 +15,9 @@ public:
     // Applies the connection options that every handle gets before connecting:
     // utf8mb4 character set, LOAD DATA LOCAL INFILE off.
     virtual void prepare(MYSQL *handle) = 0;
-    virtual MYSQL *realConnect(MYSQL *handle, const char *host, const char *user,
-                               const char *password, const char *db, unsigned int port,
-                               const char *socket, unsigned long flags) = 0;
+    virtual MYSQL *realConnect(MYSQL *handle, const char *host, const char *user, const char *password,
+                               const char *db, unsigned int port, const char *socket,
+                               unsigned long flags) = 0;
     // Makes the library reconnect a dropped handle by itself.
     virtual void setReconnect(MYSQL *handle) = 0;
     virtual const char *hostInfo(MYSQL *handle) = 0;

@@ -720,7 +720,8 @@ void TMySQLDatasetBase::readFieldValues()
             };
             std::vector<Column> columns;
             if (!readRows(q, [&columns](MYSQL_ROW row, const unsigned long *len) {
-                    columns.push_back({cell(row, len, 0), cell(row, len, 1), cell(row, len, 4), cell(row, len, 5)});
+                    columns.push_back(
+                        {cell(row, len, 0), cell(row, len, 1), cell(row, len, 4), cell(row, len, 5)});
                 }))
                 continue;
             for (const Column &c : columns) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "access/MySQLRowStore.h"
 #include "access/TFieldInfo.h"
 #include "access/TMySQLMacros.h"
-#include "access/MySQLRowStore.h"
 #include "dataset/TDataSet.h"
 
 #include <QStringList>
@@ -223,7 +223,8 @@ private:
     void drainResult(MYSQL_RES *result);
     void readFieldValues();
     void readExpressionDefaults(const QString &table, const QList<int> &columns);
-    bool readRows(const QByteArray &statement, const std::function<void(MYSQL_ROW, const unsigned long *)> &take);
+    bool readRows(const QByteArray &statement,
+                  const std::function<void(MYSQL_ROW, const unsigned long *)> &take);
     void discardOwnResult();
     // Sends one statement on the handle through the runner: cuts a trailing
     // ";" for servers before 3.22, drains whatever result the handle still

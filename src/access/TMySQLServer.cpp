@@ -101,8 +101,9 @@ quint32 strictInteger(const QString &text)
 unsigned long TMySQLServerOptions::clientFlags() const
 {
     // In the order of TMySQLServerOption.
-    static const unsigned long flags[] = {CLIENT_COMPRESS,  CLIENT_FOUND_ROWS, CLIENT_IGNORE_SPACE, CLIENT_INTERACTIVE,
-                                          CLIENT_NO_SCHEMA, CLIENT_ODBC,       CLIENT_SSL};
+    static const unsigned long flags[] = {CLIENT_COMPRESS,    CLIENT_FOUND_ROWS, CLIENT_IGNORE_SPACE,
+                                          CLIENT_INTERACTIVE, CLIENT_NO_SCHEMA,  CLIENT_ODBC,
+                                          CLIENT_SSL};
     unsigned long sum = 0;
     for (unsigned i = 0; i < 7; ++i)
         if (m_bits & (1u << i))

@@ -304,7 +304,8 @@ TEST_F(DatasetTest, ExecuteSqlReportsCountsAndInsertId)
 
     // Expanded statements may use the macros of the record set.
     ds->SetTableName("t");
-    EXPECT_THROW(ds->ExecuteSQL("DELETE FROM [$TABLENAME] WHERE id=[ID]", {.expandMacros = true}), EDatabaseError);
+    EXPECT_THROW(ds->ExecuteSQL("DELETE FROM [$TABLENAME] WHERE id=[ID]", {.expandMacros = true}),
+                 EDatabaseError);
     EXPECT_EQ(sent.last(), "DELETE FROM t WHERE id=");
     EXPECT_NO_THROW(ds->MacroByName("ID"));
     ds->MacroByName("ID").SetAsString("3");

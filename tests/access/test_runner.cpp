@@ -206,7 +206,8 @@ TEST_F(RunnerTest, TimeoutsBoundASilentPeerAndALongRead)
         ADD_FAILURE() << "connected to a peer that never speaks";
     } catch (const EDatabaseError &e) {
         // The fixed text, then the library's reason.
-        EXPECT_TRUE(e.message().startsWith("Could not connect using: nobody@127.0.0.1\n")) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().startsWith("Could not connect using: nobody@127.0.0.1\n"))
+            << qPrintable(e.message());
     }
     EXPECT_FALSE(silent.Connected());
     EXPECT_GT(ticks.Ticks(), 0);

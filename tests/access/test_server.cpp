@@ -87,7 +87,9 @@ TEST(TMySQLServer, ConnectsAndDisconnectsInOrder)
     s.BeforeConnect = [&](TMySQLServer &) { events << "BeforeConnect"; };
     s.AfterConnect = [&](TMySQLServer &x) { events << "AfterConnect:" + QString::number(x.Connected()); };
     s.BeforeDisconnect = [&](TMySQLServer &) { events << "BeforeDisconnect"; };
-    s.AfterDisconnect = [&](TMySQLServer &x) { events << "AfterDisconnect:" + QString::number(x.Connected()); };
+    s.AfterDisconnect = [&](TMySQLServer &x) {
+        events << "AfterDisconnect:" + QString::number(x.Connected());
+    };
     int client = 0;
     s.RegisterClient(&client, [&](ConnectChange c) {
         events << (c == ConnectChange::Connected ? "client:up" : "client:down");
@@ -124,7 +126,8 @@ TEST(TMySQLServer, LoadDataLocalIsSwitchedOff)
     TMySQLServer s;
     configureForTestServer(s);
     s.Open();
-    execOrFail(s, {"CREATE DATABASE IF NOT EXISTS qz_infile", "CREATE TABLE IF NOT EXISTS qz_infile.t (a TEXT)"});
+    execOrFail(
+        s, {"CREATE DATABASE IF NOT EXISTS qz_infile", "CREATE TABLE IF NOT EXISTS qz_infile.t (a TEXT)"});
     const QByteArray q = "LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE qz_infile.t";
     EXPECT_NE(s.Api().realQuery(s.Handle(), q.constData(), q.size()), 0);
     // The refusal of local files itself, not just any failure.
@@ -198,14 +201,9 @@ TEST(TMySQLServer, QuoteIdentifier)
     s.Open();
     s.SetReservedWords({"select", "Order"});
     const std::pair<const char *, const char *> cases[] = {
-        {"plain_Name1", "plain_Name1"},
-        {"with blank", "`with blank`"},
-        {"a-b", "`a-b`"},
-        {"back`quote", "`back``quote`"},
-        {"SELECT", "`SELECT`"},
-        {"order", "`order`"},
-        {"selected", "selected"},
-        {"Müller", "`Müller`"},
+        {"plain_Name1", "plain_Name1"},  {"with blank", "`with blank`"}, {"a-b", "`a-b`"},
+        {"back`quote", "`back``quote`"}, {"SELECT", "`SELECT`"},         {"order", "`order`"},
+        {"selected", "selected"},        {"Müller", "`Müller`"},
     };
     for (auto [in, out] : cases)
         EXPECT_EQ(s.QuoteIdentifier(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
@@ -274,7 +272,6 @@ TEST(TMySQLServer, SelectDatabase)
     MYSQL *shared = s.Handle();
     s.FreeConnection(shared); // the shared handle is never freed this way
     EXPECT_EQ(shared, s.Handle());
-
 }
 
 TEST(TMySQLServer, SelectDatabaseWithoutHandleShowsMessage)
@@ -390,7 +387,8 @@ TEST(TMySQLServer, DestroyingTellsClients)
     int client = 0;
     {
         TMySQLServer s;
-        s.RegisterClient(&client, [&](ConnectChange c) { told = told || c == ConnectChange::ServerDestroyed; });
+        s.RegisterClient(&client,
+                         [&](ConnectChange c) { told = told || c == ConnectChange::ServerDestroyed; });
     }
     EXPECT_TRUE(told);
 }

@@ -1,6 +1,5 @@
 #include "TestServer.h"
 
-
 namespace {
 
 struct Loaded

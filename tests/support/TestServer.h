@@ -14,8 +14,8 @@ using TestServerInfo = ServerEnv;
 const TestServerInfo &testServer();
 bool testServerAvailable(QString *why = nullptr);
 
-#define REQUIRE_TEST_SERVER()                                                                    \
-    do {                                                                                         \
-        QString why_;                                                                            \
-        ASSERT_TRUE(testServerAvailable(&why_)) << why_.toStdString();                           \
+#define REQUIRE_TEST_SERVER()                                                                                \
+    do {                                                                                                     \
+        QString why_;                                                                                        \
+        ASSERT_TRUE(testServerAvailable(&why_)) << why_.toStdString();                                       \
     } while (0)

@@ -26,29 +26,76 @@
 
 // The main window's controls by name (the generated form header belongs to
 // the application library).
-#define QZ_FORM_WIDGETS(X)                                                                                   \
-    X(QTreeWidget, DB_Tree)                                                                                  \
-    X(QTabWidget, DB_Rows)                                                                                   \
-    X(QTabWidget, P_DBOpt)                                                                                   \
-    X(QWidget, TabSheet1) X(QWidget, TabSheet3) X(QTableView, DB_Tables) X(QTableView, RowGrid)              \
-        X(QTableView, IndexGrid) X(QPlainTextEdit, M_Monitor) X(TPanel, P_Query) X(TPanel, P_Monitor)        \
-            X(QLabel, Label2) X(QMenu, Server1) X(QMenu, Verbinden1) X(QMenu, Ansicht1)                      \
-                X(QMenu, Administration1) X(QMenu, Datenbank1) X(QMenu, Tabelle1) X(QMenu, Spalte1)          \
-                    X(QMenu, Hilfe1) X(QMenu, M_Typ) X(QMenu, M_Schluessel) X(QMenu, M_InAndereDB)           \
-                        X(QMenu, M_SingleTyp) X(QMenu, M_Auto) X(QToolButton, TaskButton2)                   \
-                            X(QToolButton, TaskButton3) X(QToolButton, TaskButton4)                          \
-                                X(QToolButton, TaskButton5) X(QToolButton, TaskButton6)                      \
-                                    X(QToolButton, TaskButton7) X(QToolButton, TaskButton8)                  \
-                                        X(QToolButton, TaskButton9) X(QToolButton, TaskButton10)
-#define QZ_FORM_ACTIONS(X)                                                                                   \
-    X(M_Aktualisieren)                                                                                       \
-    X(M_Ausklappen)                                                                                          \
-    X(M_Einklappen)                                                                                          \
-    X(M_Summary) X(M_Query) X(Inhalt1) X(M_SysInfo) X(M_Sysvar) X(M_A5) X(M_NeueDB) X(M_SQL)                 \
-        X(M_QueryBuilder) X(M_Profile) X(M_Rechte) X(M_TabNeu) X(M_TabLoeschen) X(M_TabLeeren)               \
-            X(M_DruckStrukt) X(M_TabUmbenennen) X(M_TabKopieren) X(M_StruktKopieren) X(M_TabStruktExport)    \
-                X(M_Inhalt) X(M_Import) X(M_TabOpt) X(M_Repair) X(M_TabSpalteNeu) X(M_SpalteLoeschen)        \
-                    X(M_SpalteAendern) X(M_SpalteRename)
+// clang-format off
+#define QZ_FORM_WIDGETS(X) \
+    X(QTreeWidget, DB_Tree) \
+    X(QTabWidget, DB_Rows) \
+    X(QTabWidget, P_DBOpt) \
+    X(QWidget, TabSheet1) \
+    X(QWidget, TabSheet3) \
+    X(QTableView, DB_Tables) \
+    X(QTableView, RowGrid) \
+    X(QTableView, IndexGrid) \
+    X(QPlainTextEdit, M_Monitor) \
+    X(TPanel, P_Query) \
+    X(TPanel, P_Monitor) \
+    X(QLabel, Label2) \
+    X(QMenu, Server1) \
+    X(QMenu, Verbinden1) \
+    X(QMenu, Ansicht1) \
+    X(QMenu, Administration1) \
+    X(QMenu, Datenbank1) \
+    X(QMenu, Tabelle1) \
+    X(QMenu, Spalte1) \
+    X(QMenu, Hilfe1) \
+    X(QMenu, M_Typ) \
+    X(QMenu, M_Schluessel) \
+    X(QMenu, M_InAndereDB) \
+    X(QMenu, M_SingleTyp) \
+    X(QMenu, M_Auto) \
+    X(QToolButton, TaskButton2) \
+    X(QToolButton, TaskButton3) \
+    X(QToolButton, TaskButton4) \
+    X(QToolButton, TaskButton5) \
+    X(QToolButton, TaskButton6) \
+    X(QToolButton, TaskButton7) \
+    X(QToolButton, TaskButton8) \
+    X(QToolButton, TaskButton9) \
+    X(QToolButton, TaskButton10)
+// clang-format on
+// clang-format off
+#define QZ_FORM_ACTIONS(X) \
+    X(M_Aktualisieren) \
+    X(M_Ausklappen) \
+    X(M_Einklappen) \
+    X(M_Summary) \
+    X(M_Query) \
+    X(Inhalt1) \
+    X(M_SysInfo) \
+    X(M_Sysvar) \
+    X(M_A5) \
+    X(M_NeueDB) \
+    X(M_SQL) \
+    X(M_QueryBuilder) \
+    X(M_Profile) \
+    X(M_Rechte) \
+    X(M_TabNeu) \
+    X(M_TabLoeschen) \
+    X(M_TabLeeren) \
+    X(M_DruckStrukt) \
+    X(M_TabUmbenennen) \
+    X(M_TabKopieren) \
+    X(M_StruktKopieren) \
+    X(M_TabStruktExport) \
+    X(M_Inhalt) \
+    X(M_Import) \
+    X(M_TabOpt) \
+    X(M_Repair) \
+    X(M_TabSpalteNeu) \
+    X(M_SpalteLoeschen) \
+    X(M_SpalteAendern) \
+    X(M_SpalteRename)
+// clang-format on
 
 struct MainForm
 {
