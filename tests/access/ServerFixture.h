@@ -3,7 +3,10 @@
 #include "access/TMySQLServer.h"
 #include "support/TestServer.h"
 
+#include "dataset/DatabaseError.h"
+
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 
 // Points a connection component at the test server (not connected yet).
@@ -57,4 +60,40 @@ inline QString queryValue(TMySQLServer &s, const QString &sql)
         s.Api().freeResult(r);
     }
     return value;
+}
+
+// Every row of a query, each as its column values joined by "|" (NULL for
+// null), in the order the query gives.
+inline QStringList allRows(TMySQLServer &s, const QString &sql)
+{
+    s.EnsureConnected();
+    const QByteArray q = sql.toUtf8();
+    s.DiscardUnfinished(s.Handle());
+    if (s.Api().realQuery(s.Handle(), q.constData(), q.size()) != 0) {
+        ADD_FAILURE() << sql.toStdString() << ": " << s.Api().error(s.Handle());
+        return {};
+    }
+    QStringList rows;
+    if (MYSQL_RES *r = s.Api().useResult(s.Handle())) {
+        const unsigned n = s.Api().numFields(r);
+        while (MYSQL_ROW row = s.Api().fetchRow(r)) {
+            QStringList values;
+            for (unsigned i = 0; i < n; ++i)
+                values << (row[i] ? QString::fromUtf8(row[i]) : QStringLiteral("NULL"));
+            rows << values.join('|');
+        }
+        s.Api().freeResult(r);
+    }
+    return rows;
+}
+
+// The message of the database error f raises, or "<no error>".
+inline QString errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const EDatabaseError &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
 }

@@ -5,20 +5,6 @@
 #include <gtest/gtest.h>
 #include <mysql.h>
 
-namespace {
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
-} // namespace
-
 TEST(TMySQLServer, NewInstanceValues)
 {
     TMySQLServer s;

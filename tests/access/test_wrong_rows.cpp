@@ -19,41 +19,6 @@ QString bq(const QString &name)
     return '`' + QString(name).replace("`", "``") + '`';
 }
 
-// Every row of a query, each as its column values joined by "|" (NULL for
-// null), in the order the query gives.
-QStringList allRows(TMySQLServer &s, const QString &sql)
-{
-    s.EnsureConnected();
-    const QByteArray q = sql.toUtf8();
-    s.DiscardUnfinished(s.Handle());
-    if (s.Api().realQuery(s.Handle(), q.constData(), q.size()) != 0) {
-        ADD_FAILURE() << sql.toStdString() << ": " << s.Api().error(s.Handle());
-        return {};
-    }
-    QStringList rows;
-    if (MYSQL_RES *r = s.Api().useResult(s.Handle())) {
-        const unsigned n = s.Api().numFields(r);
-        while (MYSQL_ROW row = s.Api().fetchRow(r)) {
-            QStringList values;
-            for (unsigned i = 0; i < n; ++i)
-                values << (row[i] ? QString::fromUtf8(row[i]) : QStringLiteral("NULL"));
-            rows << values.join('|');
-        }
-        s.Api().freeResult(r);
-    }
-    return rows;
-}
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 } // namespace
 
 TEST(QuoteName, PlainNamesStayAndEveryOtherNameIsBackquoted)
