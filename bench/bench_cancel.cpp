@@ -30,17 +30,6 @@ namespace {
 constexpr int Rows = 1000000;
 const char *Database = "quarzel_bench_cancel";
 
-ServerEnv readEnv()
-{
-    ServerEnv env;
-    QString why;
-    if (!ReadServerEnv(env, &why)) {
-        std::fprintf(stderr, "%s: %s\n", "bench_cancel", qPrintable(why));
-        std::exit(2);
-    }
-    return env;
-}
-
 void fail(const char *what)
 {
     std::fprintf(stderr, "bench_cancel: %s\n", what);
@@ -141,7 +130,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const ServerEnv env = readEnv();
+    const ServerEnv env = RequireServerEnv("bench_cancel");
     QTemporaryDir dir;
     AppContext ctx(ProgramPaths::InDirectory(dir.path()));
     TFArbeite window(ctx);

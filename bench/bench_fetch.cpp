@@ -37,17 +37,6 @@ constexpr int Rows = 1000000;
 constexpr int Runs = 7;
 const char *Database = "quarzel_bench";
 
-ServerEnv readEnv()
-{
-    ServerEnv env;
-    QString why;
-    if (!ReadServerEnv(env, &why)) {
-        std::fprintf(stderr, "%s: %s\n", "bench_fetch", qPrintable(why));
-        std::exit(2);
-    }
-    return env;
-}
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -199,7 +188,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const ServerEnv env = readEnv();
+    const ServerEnv env = RequireServerEnv("bench_fetch");
     std::printf("filling %d rows...\n", Rows);
     std::fflush(stdout);
     fill(env);

@@ -466,15 +466,18 @@ void TMySQLServer::readMaxAllowedPacket()
     // System variables can be read this way from 4.0 on.
     if (m_intVer < 40000)
         return;
-    const QByteArray q = "SELECT @@max_allowed_packet";
-    if (m_api->realQuery(m_handle, q.constData(), q.size()) != 0)
+    // Through the runner like every statement; a failure leaves the limit
+    // unknown (no check) rather than failing the connect.
+    QStringList values;
+    try {
+        runListing("SELECT @@max_allowed_packet", values);
+    } catch (const EAbort &) {
         return;
-    if (MYSQL_RES *r = m_api->useResult(m_handle)) {
-        while (MYSQL_ROW row = m_api->fetchRow(r))
-            if (row[0])
-                m_maxAllowedPacket = QByteArray(row[0]).toULongLong();
-        m_api->freeResult(r);
+    } catch (const EDatabaseError &) {
+        return;
     }
+    if (!values.isEmpty())
+        m_maxAllowedPacket = values.first().toULongLong();
 }
 
 void TMySQLServer::CheckStatementSize(qsizetype statementBytes) const

@@ -19,46 +19,47 @@ inline void configureForTestServer(TMySQLServer &s)
     s.SetPassword(t.password);
 }
 
-// Runs statements on the shared handle of a connected component, failing the
-// test on a server error. For fixtures only.
-inline void execOrFail(TMySQLServer &s, const QStringList &statements)
-{
-    s.EnsureConnected();
-    for (const QString &sql : statements) {
-        const QByteArray q = sql.toUtf8();
-        s.DiscardUnfinished(s.Handle());
-        if (s.Api().realQuery(s.Handle(), q.constData(), q.size()) != 0) {
-            ADD_FAILURE() << sql.toStdString() << ": " << s.Api().error(s.Handle());
-            return;
-        }
-        if (MYSQL_RES *r = s.Api().useResult(s.Handle())) {
-            while (s.Api().fetchRow(r)) {
-            }
-            s.Api().freeResult(r);
-        }
-    }
-}
-
-// First column of the first row of a query, or a null string.
-inline QString queryValue(TMySQLServer &s, const QString &sql)
+// Runs a query on the server's own handle, bypassing the code under test,
+// and hands each row (with the column count) to take; fails the test when the
+// query fails (and returns false).
+inline bool forEachRow(TMySQLServer &s, const QString &sql,
+                       const std::function<void(MYSQL_ROW, unsigned columns)> &take)
 {
     s.EnsureConnected();
     const QByteArray q = sql.toUtf8();
     s.DiscardUnfinished(s.Handle());
     if (s.Api().realQuery(s.Handle(), q.constData(), q.size()) != 0) {
         ADD_FAILURE() << sql.toStdString() << ": " << s.Api().error(s.Handle());
-        return {};
+        return false;
     }
-    QString value;
     if (MYSQL_RES *r = s.Api().useResult(s.Handle())) {
-        bool first = true;
-        while (MYSQL_ROW row = s.Api().fetchRow(r)) {
-            if (first && row[0])
-                value = QString::fromUtf8(row[0]);
-            first = false;
-        }
+        const unsigned n = s.Api().numFields(r);
+        while (MYSQL_ROW row = s.Api().fetchRow(r))
+            take(row, n);
         s.Api().freeResult(r);
     }
+    return true;
+}
+
+// Runs statements on the shared handle of a connected component, failing the
+// test on a server error. For fixtures only.
+inline void execOrFail(TMySQLServer &s, const QStringList &statements)
+{
+    for (const QString &sql : statements)
+        if (!forEachRow(s, sql, [](MYSQL_ROW, unsigned) {}))
+            return;
+}
+
+// First column of the first row of a query, or a null string.
+inline QString queryValue(TMySQLServer &s, const QString &sql)
+{
+    QString value;
+    bool first = true;
+    forEachRow(s, sql, [&](MYSQL_ROW row, unsigned) {
+        if (first && row[0])
+            value = QString::fromUtf8(row[0]);
+        first = false;
+    });
     return value;
 }
 
@@ -66,24 +67,13 @@ inline QString queryValue(TMySQLServer &s, const QString &sql)
 // null), in the order the query gives.
 inline QStringList allRows(TMySQLServer &s, const QString &sql)
 {
-    s.EnsureConnected();
-    const QByteArray q = sql.toUtf8();
-    s.DiscardUnfinished(s.Handle());
-    if (s.Api().realQuery(s.Handle(), q.constData(), q.size()) != 0) {
-        ADD_FAILURE() << sql.toStdString() << ": " << s.Api().error(s.Handle());
-        return {};
-    }
     QStringList rows;
-    if (MYSQL_RES *r = s.Api().useResult(s.Handle())) {
-        const unsigned n = s.Api().numFields(r);
-        while (MYSQL_ROW row = s.Api().fetchRow(r)) {
-            QStringList values;
-            for (unsigned i = 0; i < n; ++i)
-                values << (row[i] ? QString::fromUtf8(row[i]) : QStringLiteral("NULL"));
-            rows << values.join('|');
-        }
-        s.Api().freeResult(r);
-    }
+    forEachRow(s, sql, [&](MYSQL_ROW row, unsigned n) {
+        QStringList values;
+        for (unsigned i = 0; i < n; ++i)
+            values << (row[i] ? QString::fromUtf8(row[i]) : QStringLiteral("NULL"));
+        rows << values.join('|');
+    });
     return rows;
 }
 

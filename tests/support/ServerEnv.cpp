@@ -1,6 +1,8 @@
 #include "ServerEnv.h"
 
 #include <QFile>
+#include <cstdio>
+#include <cstdlib>
 
 bool ReadServerEnv(ServerEnv &env, QString *why)
 {
@@ -37,4 +39,15 @@ bool ReadServerEnv(ServerEnv &env, QString *why)
     if (env.host.isEmpty() || env.port == 0)
         return fail(QStringLiteral("the test server file %1 is incomplete").arg(path));
     return true;
+}
+
+ServerEnv RequireServerEnv(const char *program)
+{
+    ServerEnv env;
+    QString why;
+    if (!ReadServerEnv(env, &why)) {
+        std::fprintf(stderr, "%s: %s\n", program, qPrintable(why));
+        std::exit(2);
+    }
+    return env;
 }

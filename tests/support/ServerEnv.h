@@ -17,3 +17,7 @@ struct ServerEnv
 // Reads the file named by QUARZEL_TEST_SERVER_ENV. False, with the reason in
 // why, when the variable is unset or the file is missing or incomplete.
 bool ReadServerEnv(ServerEnv &env, QString *why);
+
+// For programs without a test framework (the benchmarks): the server, or the
+// reason on stderr, prefixed by program, and exit code 2.
+ServerEnv RequireServerEnv(const char *program);
