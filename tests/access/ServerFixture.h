@@ -20,10 +20,11 @@ inline void configureForTestServer(TMySQLServer &s)
 }
 
 // Runs a query on the server's own handle, bypassing the code under test,
-// and hands each row (with the column count) to take; fails the test when the
+// and hands each row (with the column count and the value lengths) to take; fails the test when the
 // query fails (and returns false).
-inline bool forEachRow(TMySQLServer &s, const QString &sql,
-                       const std::function<void(MYSQL_ROW, unsigned columns)> &take)
+inline bool
+forEachRow(TMySQLServer &s, const QString &sql,
+           const std::function<void(MYSQL_ROW, unsigned columns, const unsigned long *lengths)> &take)
 {
     s.EnsureConnected();
     const QByteArray q = sql.toUtf8();
@@ -35,7 +36,7 @@ inline bool forEachRow(TMySQLServer &s, const QString &sql,
     if (MYSQL_RES *r = s.Api().useResult(s.Handle())) {
         const unsigned n = s.Api().numFields(r);
         while (MYSQL_ROW row = s.Api().fetchRow(r))
-            take(row, n);
+            take(row, n, s.Api().fetchLengths(r));
         s.Api().freeResult(r);
     }
     return true;
@@ -46,7 +47,7 @@ inline bool forEachRow(TMySQLServer &s, const QString &sql,
 inline void execOrFail(TMySQLServer &s, const QStringList &statements)
 {
     for (const QString &sql : statements)
-        if (!forEachRow(s, sql, [](MYSQL_ROW, unsigned) {}))
+        if (!forEachRow(s, sql, [](MYSQL_ROW, unsigned, const unsigned long *) {}))
             return;
 }
 
@@ -55,7 +56,7 @@ inline QString queryValue(TMySQLServer &s, const QString &sql)
 {
     QString value;
     bool first = true;
-    forEachRow(s, sql, [&](MYSQL_ROW row, unsigned) {
+    forEachRow(s, sql, [&](MYSQL_ROW row, unsigned, const unsigned long *) {
         if (first && row[0])
             value = QString::fromUtf8(row[0]);
         first = false;
@@ -68,7 +69,7 @@ inline QString queryValue(TMySQLServer &s, const QString &sql)
 inline QStringList allRows(TMySQLServer &s, const QString &sql)
 {
     QStringList rows;
-    forEachRow(s, sql, [&](MYSQL_ROW row, unsigned n) {
+    forEachRow(s, sql, [&](MYSQL_ROW row, unsigned n, const unsigned long *) {
         QStringList values;
         for (unsigned i = 0; i < n; ++i)
             values << (row[i] ? QString::fromUtf8(row[i]) : QStringLiteral("NULL"));

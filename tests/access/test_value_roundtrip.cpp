@@ -267,21 +267,13 @@ protected:
         QStringList exprs{"id"};
         for (const Column *c : present)
             exprs << (c->exact ? QString::fromLatin1(c->exact) : QStringLiteral("HEX(`%1`)").arg(c->name));
-        const QByteArray q = ("SELECT " + exprs.join(", ") + " FROM every ORDER BY id").toUtf8();
-        server.DiscardUnfinished(server.Handle());
         QStringList out;
-        if (server.Api().realQuery(server.Handle(), q.constData(), q.size()) != 0) {
-            ADD_FAILURE() << server.Api().error(server.Handle());
-            return out;
-        }
-        MYSQL_RES *r = server.Api().useResult(server.Handle());
-        const unsigned n = server.Api().numFields(r);
-        while (MYSQL_ROW row = server.Api().fetchRow(r)) {
-            const unsigned long *lengths = server.Api().fetchLengths(r);
-            for (unsigned i = 0; i < n; ++i)
-                out << (row[i] ? QString::fromUtf8(row[i], qsizetype(lengths[i])) : QStringLiteral("<NULL>"));
-        }
-        server.Api().freeResult(r);
+        forEachRow(server, "SELECT " + exprs.join(", ") + " FROM every ORDER BY id",
+                   [&out](MYSQL_ROW row, unsigned n, const unsigned long *lengths) {
+                       for (unsigned i = 0; i < n; ++i)
+                           out << (row[i] ? QString::fromUtf8(row[i], qsizetype(lengths[i]))
+                                          : QStringLiteral("<NULL>"));
+                   });
         return out;
     }
 

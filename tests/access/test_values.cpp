@@ -107,22 +107,14 @@ protected:
     // Every row of a table in an exact form ("<NULL>" for NULL), ordered by its first column.
     QStringList rowsOf(const QString &table, const QString &columns)
     {
-        const QByteArray q = ("SELECT " + columns + " FROM " + table + " ORDER BY 1").toUtf8();
-        server.DiscardUnfinished(server.Handle());
         QStringList out;
-        if (server.Api().realQuery(server.Handle(), q.constData(), q.size()) != 0) {
-            ADD_FAILURE() << server.Api().error(server.Handle());
-            return out;
-        }
-        MYSQL_RES *r = server.Api().useResult(server.Handle());
-        const unsigned n = server.Api().numFields(r);
-        while (MYSQL_ROW row = server.Api().fetchRow(r)) {
-            QStringList cells;
-            for (unsigned i = 0; i < n; ++i)
-                cells << (row[i] ? QString::fromUtf8(row[i]) : QStringLiteral("<NULL>"));
-            out << cells.join('|');
-        }
-        server.Api().freeResult(r);
+        forEachRow(server, "SELECT " + columns + " FROM " + table + " ORDER BY 1",
+                   [&out](MYSQL_ROW row, unsigned n, const unsigned long *) {
+                       QStringList cells;
+                       for (unsigned i = 0; i < n; ++i)
+                           cells << (row[i] ? QString::fromUtf8(row[i]) : QStringLiteral("<NULL>"));
+                       out << cells.join('|');
+                   });
         return out;
     }
 };
