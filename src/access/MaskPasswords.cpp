@@ -119,8 +119,11 @@ QString MaskPasswords(const QString &sql)
         }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const qsizetype end = quotedEnd(sql, i);
+            // The mask keeps the literal's own quote: a literal never ends
+            // right before its own quote character (that would be a doubled
+            // quote inside it), so the mask cannot merge with what follows.
             if (state.literalIsPassword())
-                out += QLatin1String("'***'");
+                out += c + QLatin1String("***") + c;
             else
                 out += QStringView(sql).mid(i, end - i);
             state.push(QStringLiteral("'LITERAL'"));

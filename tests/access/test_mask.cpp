@@ -9,7 +9,9 @@ TEST(MaskPasswords, PasswordLiteralsAreMaskedAndNothingElse)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"SET PASSWORD FOR 'bob'@'%' = PASSWORD('s3cret')", "SET PASSWORD FOR 'bob'@'%' = PASSWORD('***')"},
-        {"set password = password(\"x'y\")", "set password = password('***')"},
+        {"set password = password(\"x'y\")", "set password = password(\"***\")"},
+        // The mask keeps the quote, so it never merges with a literal right after it.
+        {"CREATE USER a IDENTIFIED BY \"\"''", "CREATE USER a IDENTIFIED BY \"***\"''"},
         {"SET PASSWORD = 'plain'", "SET PASSWORD = '***'"},
         {"SET PASSWORD FOR u@h = 'plain'", "SET PASSWORD FOR u@h = '***'"},
         {"GRANT ALL ON *.* TO 'a'@'h' IDENTIFIED BY 'pw\\'x' WITH GRANT OPTION",
@@ -34,6 +36,8 @@ TEST(MaskPasswords, PasswordLiteralsAreMaskedAndNothingElse)
         {"SET PASSWORD = PASSWORD('a'); SELECT 'b'", "SET PASSWORD = PASSWORD('***'); SELECT 'b'"},
         {"DESC t1", "DESC t1"},
     };
-    for (const auto &[in, out] : cases)
+    for (const auto &[in, out] : cases) {
         EXPECT_EQ(MaskPasswords(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+        EXPECT_EQ(MaskPasswords(QString::fromUtf8(out)), QString::fromUtf8(out)) << out;
+    }
 }
