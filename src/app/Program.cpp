@@ -8,9 +8,6 @@
 #include "app/profiles/TFPasswort.h"
 #include "app/profiles/TFProfile.h"
 #include "app/profiles/TFSelectProf.h"
-#include "app/search/RecordSearch.h"
-#include "app/search/TFFeldSuche.h"
-#include "app/search/TFSearch.h"
 #include "app/tree/DatabaseTree.h"
 #include "app/tree/StructureGrids.h"
 #include "data/DataSubsystem.h"
@@ -31,10 +28,8 @@ Subsystem AppSubsystem()
 {
     Subsystem s;
     s.registerWindows = [](WindowRegistry &w) {
-        w.Register({4, "TFSearch", make<TFSearch>});
         w.Register({7, "TFProfile", make<TFProfile>, 16});
         w.Register({9, "TFOptionen", make<TFOptionen>, 15});
-        w.Register({19, "TFFeldSuche", make<TFFeldSuche>, 567});
         w.Register({25, "TFPasswort", make<TFPasswort>, 151});
         w.Register({26, "TFSelectProf", make<TFSelectProf>});
     };
@@ -42,7 +37,6 @@ Subsystem AppSubsystem()
         main.AddFeature<DatabaseTree>();
         main.AddFeature<StructureGrids>();
         main.AddFeature<SqlMonitor>();
-        main.AddFeature<RecordSearch>();
         main.AddFeature<ProfileCommands>();
         main.AddFeature<OptionsCommands>(); // after the profiles: lists them
     };

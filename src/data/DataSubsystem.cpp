@@ -1,8 +1,27 @@
 #include "data/DataSubsystem.h"
 
+#include "data/search/RecordSearch.h"
+#include "data/search/TFFeldSuche.h"
+#include "data/search/TFSearch.h"
+#include "shell/MainFrame.h"
+#include "shell/WindowRegistry.h"
+
+namespace {
+
+template <class T> QWidget *make(AppContext &ctx, WindowRegistry &)
+{
+    return new T(ctx);
+}
+
+} // namespace
+
 Subsystem DataSubsystem()
 {
-    // Nothing registered yet: the menu entries of these commands stay
-    // disabled through the command registry until their commands exist.
-    return {};
+    Subsystem s;
+    s.registerWindows = [](WindowRegistry &w) {
+        w.Register({4, "TFSearch", make<TFSearch>});
+        w.Register({19, "TFFeldSuche", make<TFFeldSuche>, 567});
+    };
+    s.install = [](MainFrame &main) { main.AddFeature<RecordSearch>(); };
+    return s;
 }

@@ -1,6 +1,6 @@
 // Applying a language to windows and controls by their tags, and the hints
 // that reach the quick-help window.
-#include "app/ShellFixture.h"
+#include "mainwindow/ShellFixture.h"
 
 #include "helpinfo/TFHelpContent.h"
 #include "helpinfo/TFInfo.h"

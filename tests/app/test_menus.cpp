@@ -1,6 +1,6 @@
 // The main window's menus, buttons, popup menus and links: which entries run
 // which command, and the enabling rules.
-#include "app/tree/test_tree_fixture.h"
+#include "mainwindow/MainWindowFixture.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 // Start-up sequence, language choice at first start, exit command, and the
 // main window's first layout.
-#include "app/ShellFixture.h"
+#include "mainwindow/ShellFixture.h"
 
 #include "helpinfo/TFHelpContent.h"
 #include "shell/TFArbeite.h"

@@ -1,5 +1,5 @@
 // The SQL monitor and the query summary line.
-#include "app/tree/test_tree_fixture.h"
+#include "mainwindow/MainWindowFixture.h"
 
 #include "core/IniFile.h"
 #include "shell/TPanel.h"

@@ -2,7 +2,7 @@
 
 // A shell with the shipped language file and an in-memory keyring, for the
 // profile, connection and options tests.
-#include "app/ShellFixture.h"
+#include "mainwindow/ShellFixture.h"
 
 #include "app/profiles/Keyring.h"
 #include "app/profiles/ProfileCommands.h"

@@ -1,6 +1,6 @@
 // The database tree: building and rebuilding it, what a click loads, the
 // status panels and the title, the structure grids and the connection events.
-#include "app/tree/test_tree_fixture.h"
+#include "mainwindow/MainWindowFixture.h"
 
 #include "app/tree/StructureGrids.h"
 #include "dataset/DataSetModel.h"

@@ -1,4 +1,4 @@
-#include "app/search/TFFeldSuche.h"
+#include "data/search/TFFeldSuche.h"
 
 #include "dataset/TDataSet.h"
 #include "helpinfo/WindowPlacement.h"

@@ -4,7 +4,7 @@
 // that a second connection (the "other client") creates and drops. The main
 // window is made but not shown, so the start-up sequence (profile window)
 // does not run; tests connect the way the connection commands do.
-#include "app/ShellFixture.h"
+#include "mainwindow/ShellFixture.h"
 
 #include "access/ServerFixture.h"
 #include "app/monitor/SqlMonitor.h"

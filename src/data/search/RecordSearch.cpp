@@ -1,8 +1,8 @@
-#include "app/search/RecordSearch.h"
+#include "data/search/RecordSearch.h"
 
 #include "access/TMySQLDataset.h"
-#include "app/search/TFFeldSuche.h"
-#include "app/search/TFSearch.h"
+#include "data/search/TFFeldSuche.h"
+#include "data/search/TFSearch.h"
 #include "core/Prompts.h"
 #include "shell/MainFrame.h"
 #include "shell/WindowRegistry.h"

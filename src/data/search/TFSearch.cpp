@@ -1,4 +1,4 @@
-#include "app/search/TFSearch.h"
+#include "data/search/TFSearch.h"
 
 #include "shell/Guarded.h"
 

@@ -1,9 +1,9 @@
 // The record search of the data window, on Q_2.
-#include "app/tree/test_tree_fixture.h"
+#include "mainwindow/MainWindowFixture.h"
 
-#include "app/search/RecordSearch.h"
-#include "app/search/TFFeldSuche.h"
-#include "app/search/TFSearch.h"
+#include "data/search/RecordSearch.h"
+#include "data/search/TFFeldSuche.h"
+#include "data/search/TFSearch.h"
 
 #include <QApplication>
 #include <QComboBox>

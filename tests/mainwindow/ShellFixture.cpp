@@ -1,4 +1,4 @@
-#include "app/ShellFixture.h"
+#include "mainwindow/ShellFixture.h"
 
 #include "app/Program.h"
 

@@ -1,0 +1,6 @@
+#include "data/DataWindow.h"
+
+int ShowInDataWindow(CommandContext &, const DataWindowMode &)
+{
+    return 0;
+}
