@@ -1,9 +1,9 @@
 #include "data/search/RecordSearch.h"
 
 #include "access/TMySQLDataset.h"
+#include "core/Prompts.h"
 #include "data/search/TFFeldSuche.h"
 #include "data/search/TFSearch.h"
-#include "core/Prompts.h"
 #include "shell/MainFrame.h"
 #include "shell/WindowRegistry.h"
 
