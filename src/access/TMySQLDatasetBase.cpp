@@ -812,8 +812,11 @@ namespace {
 TFieldType fieldTypeOf(const TFieldInfo &d, bool rawData)
 {
     const int t = d.fieldType;
+    // Servers from 4.1 name the character set: a TEXT column with a binary
+    // collation (JSON on MariaDB is utf8mb4_bin) has the binary flag too,
+    // but holds text. Older servers only have the flag.
     if (d.isBlobType())
-        return d.hasFlag(TFieldInfo::BinaryFlag) ? ftBlob : ftMemo;
+        return (d.charsetNr != 0 ? d.charsetNr == 63 : d.hasFlag(TFieldInfo::BinaryFlag)) ? ftBlob : ftMemo;
     // Bytes stay bytes, with RawData too: a text field would cut them at a
     // NUL or replace what is not UTF-8.
     if (d.isBinaryString())

@@ -1,5 +1,9 @@
 #include "data/DataSubsystem.h"
 
+#include "data/DataCommands.h"
+#include "data/TFDaten.h"
+#include "data/TFFilter.h"
+
 #include "data/search/RecordSearch.h"
 #include "data/search/TFFeldSuche.h"
 #include "data/search/TFSearch.h"
@@ -19,9 +23,14 @@ Subsystem DataSubsystem()
 {
     Subsystem s;
     s.registerWindows = [](WindowRegistry &w) {
+        w.Register({3, "TFFilter", make<TFFilter>});
         w.Register({4, "TFSearch", make<TFSearch>});
+        w.Register({12, "TFDaten", make<TFDaten>, 0});
         w.Register({19, "TFFeldSuche", make<TFFeldSuche>, 567});
     };
-    s.install = [](MainFrame &main) { main.AddFeature<RecordSearch>(); };
+    s.install = [](MainFrame &main) {
+        main.AddFeature<RecordSearch>();
+        main.AddFeature<DataCommands>(); // after the search: the data window uses it
+    };
     return s;
 }

@@ -1,6 +1,17 @@
 #include "data/DataWindow.h"
 
-int ShowInDataWindow(CommandContext &, const DataWindowMode &)
+#include "data/TFDaten.h"
+#include "shell/CommandContext.h"
+#include "shell/WindowRegistry.h"
+
+int ShowInDataWindow(CommandContext &main, const DataWindowMode &mode)
 {
-    return 0;
+    TFDaten *daten = main.Windows().Find<TFDaten>();
+    if (!daten)
+        return 0;
+    daten->setWindowTitle(mode.caption);
+    daten->SetDetailPanel(mode.detailPanel);
+    daten->SetEditable(mode.editable);
+    daten->SetLimitAndFilter(false);
+    return daten->ShowModal();
 }

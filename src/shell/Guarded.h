@@ -3,13 +3,19 @@
 #include "dataset/Guarded.h"
 
 #include <QApplication>
+#include <type_traits>
 #include <utility>
 
-// A slot for connect() that runs f through Guarded::Run; the signal's
-// arguments are dropped. For slots that need them, call Guarded::Run inside.
+// A slot for connect() that runs f through Guarded::Run, with the signal's
+// arguments when f takes them, else without.
 template <class F> auto guarded(F f)
 {
-    return [f = std::move(f)](auto &&...) { Guarded::Run(f); };
+    return [f = std::move(f)](auto &&...args) {
+        if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
+            Guarded::Run([&] { f(args...); });
+        else
+            Guarded::Run(f);
+    };
 }
 
 // The application object: every event delivered through it is guarded as a

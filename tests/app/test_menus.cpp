@@ -42,6 +42,8 @@ protected:
         for (QMenu *menu : {Form().Ansicht1, Form().Administration1, Form().Datenbank1, Form().Tabelle1,
                             Form().Spalte1, Popups().M_Tree})
             all(menu, all);
+        // The content command is built; here only its entries matter.
+        main->SetCommand(Form().M_Inhalt, [this] { ++runs["M_Inhalt"]; });
         main->SetCommand(Popups().PRIMARYKEYlschen2, [] {});
         main->SetCommand(Popups().INDEXlsche1, [] {});
     }

@@ -1,0 +1,98 @@
+#include "data/DataCommands.h"
+
+#include "access/TMySQLDataset.h"
+#include "core/AppContext.h"
+#include "core/IniFile.h"
+#include "core/Settings.h"
+#include "data/TFDaten.h"
+#include "data/TFFilter.h"
+#include "data/search/RecordSearch.h"
+#include "shell/MainFrame.h"
+#include "shell/WindowRegistry.h"
+
+namespace {
+
+// Puts Q_2 back as the commands expect it when the window closes, also after
+// a failed open: closed, no macro values, local results.
+class ContentCleanup
+{
+public:
+    explicit ContentCleanup(TMySQLDataset &q) : m_q(q) {}
+    ~ContentCleanup()
+    {
+        try {
+            m_q.Close();
+        } catch (...) {
+        }
+        m_q.ClearMacros();
+        m_q.SetResultType(rtLocal);
+    }
+    ContentCleanup(const ContentCleanup &) = delete;
+    ContentCleanup &operator=(const ContentCleanup &) = delete;
+
+private:
+    TMySQLDataset &m_q;
+};
+
+} // namespace
+
+DataCommands::DataCommands(MainFrame &main) : m_main(main)
+{
+    main.SetCommand(QStringLiteral("M_Inhalt"), [this] { M_InhaltClick(); });
+    window(); // the other commands show their results in it too
+}
+
+TFDaten *DataCommands::window()
+{
+    if (!m_window) {
+        m_window = m_main.Windows().Find<TFDaten>();
+        if (m_window)
+            m_window->Attach(m_main, m_main.Feature<RecordSearch>(), m_main.Windows().Find<TFFilter>());
+    }
+    return m_window;
+}
+
+int DataCommands::LimitValueForQuery(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok && value >= 0 ? value : 1;
+}
+
+void DataCommands::M_InhaltClick()
+{
+    const QString database = m_main.CurrentDatabase(), table = m_main.CurrentTable();
+    if (database.isEmpty() || table.isEmpty())
+        return;
+    TFDaten *daten = window();
+    if (!daten)
+        return;
+    const IniFile &settings = m_main.Context().settings;
+    using namespace Settings;
+    TMySQLDataset &q = m_main.Q_2();
+    q.SetResultType(settings.ReadBool(General, CatchData, false) ? rtIncremental : rtLocal);
+
+    daten->SetDetailPanel(true);
+    daten->setWindowTitle(m_main.GetText(9024).replace(QLatin1String("%s"), table));
+    daten->SetEditable(true);
+
+    if (q.Active())
+        q.Close();
+    ContentCleanup cleanup(q);
+    q.SetSQL(QStringLiteral("select [$FIELDS] from [$TABLENAME] [JOIN] [WHERE] [GROUPBY] [ORDER] [LIMIT]"));
+    q.SetDatabaseName(database);
+    if (settings.ReadBool(General, Limit, false)) {
+        const int limit = LimitValueForQuery(settings.ReadString(General, LimitValue, QStringLiteral("1")));
+        q.MacroByName(QStringLiteral("LIMIT")).SetValue(QStringLiteral("LIMIT 0, ") + QString::number(limit));
+        daten->SetLimitValue(settings.ReadInteger(General, LimitValue, 0));
+    } else {
+        q.MacroByName(QStringLiteral("LIMIT")).Clear();
+        daten->SetLimitValue(0);
+    }
+    q.SetTableName(table);
+    q.Open();
+
+    daten->SetLimitAndFilter(true);
+    daten->ShowModal();
+    daten->SetLimitAndFilter(false);
+}
