@@ -931,7 +931,11 @@ void TMySQLDatasetBase::InternalClose()
     }
     discardOwnResult();
     freeRecords();
-    CloseConnection();
+    // A handle of the record set's own stays for the next open (a new
+    // connection costs more than the query); it goes with the record set,
+    // with the server's connection, or when sharing is switched on.
+    if (m_shareConnection)
+        CloseConnection();
     if (failure)
         std::rethrow_exception(failure);
 }

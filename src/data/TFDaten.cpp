@@ -17,6 +17,7 @@
 #include "dataset/TDataSource.h"
 #include "dataset/TField.h"
 #include "shell/CommandContext.h"
+#include "shell/CommandRegistry.h"
 #include "shell/Guarded.h"
 #include "ui_TFDaten.h"
 
@@ -74,8 +75,9 @@ private:
 };
 
 TFDaten::TFDaten(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFDaten>()), m_ctx(ctx), m_source(std::make_unique<TDataSource>()),
-      m_counters(std::make_unique<CounterLink>(*this)), m_blobLink(std::make_unique<TFieldDataLink>())
+    : QDialog(parent), ui(std::make_unique<Ui::TFDaten>()), m_ctx(ctx),
+      m_source(std::make_unique<TDataSource>()), m_counters(std::make_unique<CounterLink>(*this)),
+      m_blobLink(std::make_unique<TFieldDataLink>())
 {
     ui->setupUi(this);
     m_model = new DataSetModel(this);
@@ -113,7 +115,8 @@ TFDaten::TFDaten(AppContext &ctx, QWidget *parent)
             }));
     connect(ui->DB_Daten->horizontalHeader(), &QHeaderView::sectionClicked, this,
             guarded([this](int column) { SortByColumn(column); }));
-    connect(ui->SE_Limit, &QSpinBox::valueChanged, this, guarded([this](int value) { SE_LimitChange(value); }));
+    connect(ui->SE_Limit, &QSpinBox::valueChanged, this,
+            guarded([this](int value) { SE_LimitChange(value); }));
 
     const std::pair<QAbstractButton *, void (TFDaten::*)()> buttons[] = {
         {ui->B_Aktualisieren, &TFDaten::B_AktualisierenClick},
@@ -145,8 +148,8 @@ TFDaten::TFDaten(AppContext &ctx, QWidget *parent)
                         (q2().*m)();
                     }
                 }));
-    // The export of these rows is not built yet: the button stays, disabled.
-    ui->B_Exportieren->setEnabled(false);
+    m_exportItem = new QAction(this);
+    m_exportItem->setObjectName(QStringLiteral("Exp_Wiz"));
     ui->B_SearchNext->hide();
     ui->P_Daten->hide();
 }
@@ -165,8 +168,10 @@ void TFDaten::Attach(CommandContext &main, RecordSearch *search, TFFilter *filte
     m_search = search;
     m_filter = filter;
     m_source->SetDataSet(&main.Q_2());
-    ui->DB_Daten->setItemDelegate(
-        new DataGridDelegate([&main] { return main.Markup(); }, ui->DB_Daten));
+    // The button runs the export item's command and stays disabled while
+    // the item has none.
+    main.Commands().Alias(ui->B_Exportieren, m_exportItem);
+    ui->DB_Daten->setItemDelegate(new DataGridDelegate([&main] { return main.Markup(); }, ui->DB_Daten));
     connect(ui->BitBtn3, &QAbstractButton::clicked, this,
             guarded([this] { m_main->ShowHilfe(QStringLiteral("daten")); }));
 }
@@ -404,7 +409,8 @@ void TFDaten::B_SearchNextClick()
 
 TField *TFDaten::selectedField() const
 {
-    return m_model->FieldOfColumn(m_detailColumn >= 0 ? m_detailColumn : ui->DB_Daten->currentIndex().column());
+    return m_model->FieldOfColumn(m_detailColumn >= 0 ? m_detailColumn
+                                                      : ui->DB_Daten->currentIndex().column());
 }
 
 void TFDaten::putInEditMode()
@@ -416,8 +422,8 @@ void TFDaten::putInEditMode()
 
 void TFDaten::B_LoadTextClick()
 {
-    const QString path = withDefaultSuffix(prompts().openFileName(QString(), QString(), kTextFilter),
-                                           QStringLiteral("txt"));
+    const QString path =
+        withDefaultSuffix(prompts().openFileName(QString(), QString(), kTextFilter), QStringLiteral("txt"));
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -434,12 +440,13 @@ void TFDaten::B_LoadTextClick()
 
 void TFDaten::BitBtn1Click()
 {
-    const QString path = withDefaultSuffix(prompts().saveFileName(QString(), QString(), kTextFilter),
-                                           QStringLiteral("txt"));
+    const QString path =
+        withDefaultSuffix(prompts().saveFileName(QString(), QString(), kTextFilter), QStringLiteral("txt"));
     if (path.isEmpty())
         return;
     QString error;
-    if (!AtomicFile::Write(path, ui->DB_Memo->toPlainText().toUtf8(), AtomicFile::NewFileMode::Default, &error))
+    if (!AtomicFile::Write(path, ui->DB_Memo->toPlainText().toUtf8(), AtomicFile::NewFileMode::Default,
+                           &error))
         prompts().showError(m_ctx.SaveFailedText(path, error));
 }
 
@@ -448,8 +455,8 @@ void TFDaten::B_LoadBlobClick()
     TField *field = m_blobLink->Field();
     if (!field)
         return;
-    const QString path = withDefaultSuffix(prompts().openFileName(QString(), QString(), kBlobFilter),
-                                           QStringLiteral("bmp"));
+    const QString path =
+        withDefaultSuffix(prompts().openFileName(QString(), QString(), kBlobFilter), QStringLiteral("bmp"));
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -468,8 +475,8 @@ void TFDaten::B_SaveBlobClick()
 {
     if (ui->DB_Blob->IsNull())
         return;
-    const QString path = withDefaultSuffix(prompts().saveFileName(QString(), QString(), kBlobFilter),
-                                           QStringLiteral("bmp"));
+    const QString path =
+        withDefaultSuffix(prompts().saveFileName(QString(), QString(), kBlobFilter), QStringLiteral("bmp"));
     if (path.isEmpty())
         return;
     QString error;
@@ -540,8 +547,8 @@ void TFDaten::SortByColumn(int column)
                   (m_sortDescending ? QStringLiteral(" DESC") : QString()));
     q.Refresh();
     ui->DB_Daten->horizontalHeader()->setSortIndicatorShown(true);
-    ui->DB_Daten->horizontalHeader()->setSortIndicator(column,
-                                                       m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    ui->DB_Daten->horizontalHeader()->setSortIndicator(column, m_sortDescending ? Qt::DescendingOrder
+                                                                                : Qt::AscendingOrder);
     if (current.empty())
         return;
     // Only the rows read so far are searched: an incremental result is not

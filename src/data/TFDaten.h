@@ -6,6 +6,7 @@
 
 struct AppContext;
 class BlobView;
+class QAction;
 class CommandContext;
 class DataSetModel;
 class FieldBinding;
@@ -52,6 +53,8 @@ public:
     int ShowModal();
 
     Ui::TFDaten &Form() { return *ui; }
+    // The export of the shown rows: the item whose command B_Exportieren runs.
+    QAction *ExportItem() const { return m_exportItem; }
     DataSetModel &Model() { return *m_model; }
     bool FilterActive() const { return m_filterActive; }
     // The column whose detail editor shows (-1 none).
@@ -107,6 +110,7 @@ private:
     QPointer<FieldBinding> m_memoBinding;
     QPointer<FieldBinding> m_textBinding;
     QMenu *m_popup = nullptr;
+    QAction *m_exportItem = nullptr;
     bool m_detailPanel = false;
     bool m_filterActive = false;
     int m_detailColumn = -1;

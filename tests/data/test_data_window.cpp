@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -36,15 +37,16 @@ protected:
         MainWindowTest::SetUp();
         if (IsSkipped())
             return;
-        execOrFail(other, {"CREATE TABLE " + kDbA +
-                               ".d (id INT PRIMARY KEY, name VARCHAR(20), amount DECIMAL(30,10), "
-                               "doc JSON, flags BIT(5), pic LONGBLOB, memo TEXT)",
-                           "INSERT INTO " + kDbA +
-                               ".d VALUES (1, 'say \"hi\"', 12345678901234567890.0123456789, '{\"a\": [1, 2]}', "
-                               "b'10101', X'00FF10', 'first'),"
-                               "(2, 'b', -0.0000000001, NULL, b'1', NULL, NULL),"
-                               "(3, 'c', 0, '[]', b'0', X'', ''),"
-                               "(4, NULL, NULL, NULL, NULL, NULL, NULL)"});
+        execOrFail(other,
+                   {"CREATE TABLE " + kDbA +
+                        ".d (id INT PRIMARY KEY, name VARCHAR(20), amount DECIMAL(30,10), "
+                        "doc JSON, flags BIT(5), pic LONGBLOB, memo TEXT)",
+                    "INSERT INTO " + kDbA +
+                        ".d VALUES (1, 'say \"hi\"', 12345678901234567890.0123456789, '{\"a\": [1, 2]}', "
+                        "b'10101', X'00FF10', 'first'),"
+                        "(2, 'b', -0.0000000001, NULL, b'1', NULL, NULL),"
+                        "(3, 'c', 0, '[]', b'0', X'', ''),"
+                        "(4, NULL, NULL, NULL, NULL, NULL, NULL)"});
         Connect();
         Click(kDbA, "d");
         daten = main->Windows().Find<TFDaten>();
@@ -75,8 +77,10 @@ protected:
     // Every value of the table as the server holds it, in hex.
     QStringList TableBytes()
     {
-        return allRows(other, "SELECT id, HEX(name), HEX(CONCAT(amount)), HEX(doc), HEX(flags), HEX(pic), HEX(memo) FROM " +
-                                  kDbA + ".d ORDER BY id");
+        return allRows(
+            other,
+            "SELECT id, HEX(name), HEX(CONCAT(amount)), HEX(doc), HEX(flags), HEX(pic), HEX(memo) FROM " +
+                kDbA + ".d ORDER BY id");
     }
 
     TMySQLDataset &Q2() { return main->Q_2(); }
@@ -212,7 +216,8 @@ TEST_F(DataWindowTest, APictureIsStoredAndSavedBackByteForByteAndOtherBytesShowA
         SelectCell(0, "pic"); // X'00FF10': not a picture
         EXPECT_TRUE(W<QWidget>("P_Blob")->isVisibleTo(&w));
         EXPECT_FALSE(W<BlobView>("DB_Blob")->ShowsPicture());
-        EXPECT_TRUE(W<BlobView>("DB_Blob")->HexText().startsWith("00000000  00 FF 10")) << W<BlobView>("DB_Blob")->HexText().toStdString();
+        EXPECT_TRUE(W<BlobView>("DB_Blob")->HexText().startsWith("00000000  00 FF 10"))
+            << W<BlobView>("DB_Blob")->HexText().toStdString();
 
         SelectCell(1, "pic"); // NULL
         EXPECT_TRUE(W<QWidget>("P_Blob")->isVisibleTo(&w));
@@ -266,7 +271,8 @@ TEST_F(DataWindowTest, MemoLoadsUtf8TextAndClearingSetsNull)
 TEST_F(DataWindowTest, AnEditOfOneColumnLeavesEveryOtherValueExactlyAsItWas)
 {
     QStringList expected = TableBytes();
-    expected[0].replace(QStringLiteral("|7361792022686922|"), QStringLiteral("|6E6577|")); // name: say "hi" -> new
+    expected[0].replace(QStringLiteral("|7361792022686922|"),
+                        QStringLiteral("|6E6577|")); // name: say "hi" -> new
     ShowContent([&](TFDaten &w) {
         // DECIMAL keeps every digit on the way to the grid and the editor.
         const QModelIndex amount = w.Model().index(0, Column("amount"));
@@ -293,7 +299,8 @@ TEST_F(DataWindowTest, CopyRowAsCsvDoublesQuotesAndCopyFieldValue)
         EXPECT_EQ(QGuiApplication::clipboard()->text(), "say \"hi\"");
         SelectCell(1, "id");
         w.CopyRowAsCsv();
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), "\"2\";\"b\";\"-0.0000000001\";\"\";\"1\";\"(Blob)\";\"\"");
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  "\"2\";\"b\";\"-0.0000000001\";\"\";\"1\";\"(Blob)\";\"\"");
     });
 }
 
@@ -362,6 +369,33 @@ TEST_F(DataWindowTest, ALongFilterIsCancelledFromTheWorkingWindowAndTheWindowSta
         EXPECT_FALSE(w.FilterActive());
         EXPECT_TRUE(Q2().Active());
         EXPECT_EQ(Q2().RecordCount(), 4);
+    });
+}
+
+TEST_F(DataWindowTest, TheExportButtonWaitsForItsCommandAndSearchAsksForAText)
+{
+    ShowContent([&](TFDaten &w) {
+        EXPECT_FALSE(W<QPushButton>("B_Exportieren")->isEnabled());
+        int exports = 0;
+        main->SetCommand(w.ExportItem(), [&] { ++exports; });
+        ::Click(w, "B_Exportieren");
+        EXPECT_EQ(exports, 1);
+
+        prompts.answerModal([](QObject *form) {
+            Child<QLineEdit>(*form, "E_Suchbegriff")->setText(QString());
+            return 1;
+        });
+        ::Click(w, "B_Suchen");
+        EXPECT_EQ(LastMessage(), main->GetText(9083));
+        EXPECT_FALSE(W<QPushButton>("B_SearchNext")->isVisible());
+        prompts.answerModal([](QObject *form) {
+            Child<QComboBox>(*form, "CB_Suchfeld")->setCurrentText("name");
+            Child<QLineEdit>(*form, "E_Suchbegriff")->setText("C");
+            return 1;
+        });
+        ::Click(w, "B_Suchen");
+        EXPECT_EQ(Q2().FieldByName("id")->AsString(), "3");
+        EXPECT_TRUE(W<QPushButton>("B_SearchNext")->isVisible());
     });
 }
 

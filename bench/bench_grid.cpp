@@ -1,0 +1,279 @@
+// The data window on a table of 1,000,000 rows, opened by the content
+// command with CATCHDATA on (rows read as the grid needs them), measured
+// against a peer in the same run:
+//   - the time from the command to the first rows painted in the window,
+//     against a bare client-library loop reading the first 100 rows
+//     (mysql_use_result; what it takes to show anything at all);
+//   - the window scrolled to the last row, counting the rows whose values the
+//     grid reads against the rows it shows.
+// Prints every figure and one line "ratio NAME VALUE" per ratio. The server
+// comes from the file named by QUARZEL_TEST_SERVER_ENV (scripts/bench grid
+// starts one).
+
+#include "access/TMySQLServer.h"
+#include "app/Program.h"
+#include "core/AppContext.h"
+#include "core/IniFile.h"
+#include "core/Prompts.h"
+#include "core/Settings.h"
+#include "shell/Application.h"
+#include "shell/CommandRegistry.h"
+#include "shell/TFMain.h"
+#include "support/ServerEnv.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QIdentityProxyModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr int Rows = 1000000;
+constexpr int Runs = 5;
+const char *Database = "quarzel_bench_grid";
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void check(bool ok, const char *what, MYSQL *h = nullptr)
+{
+    if (!ok) {
+        std::fprintf(stderr, "bench_grid: %s failed%s%s\n", what, h ? ": " : "", h ? mysql_error(h) : "");
+        std::exit(1);
+    }
+}
+
+MYSQL *connectBare(const ServerEnv &env, const char *db)
+{
+    MYSQL *h = mysql_init(nullptr);
+    mysql_options(h, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    check(mysql_real_connect(h, env.host.toUtf8().constData(), env.user.toUtf8().constData(),
+                             env.password.toUtf8().constData(), db, env.port, nullptr, 0) != nullptr,
+          "connect", h);
+    return h;
+}
+
+void execBare(MYSQL *h, const QString &sql)
+{
+    const QByteArray q = sql.toUtf8();
+    check(mysql_real_query(h, q.constData(), q.size()) == 0, q.constData(), h);
+    if (MYSQL_RES *r = mysql_store_result(h))
+        mysql_free_result(r);
+}
+
+void fill(const ServerEnv &env)
+{
+    MYSQL *h = connectBare(env, nullptr);
+    execBare(h, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Database));
+    execBare(h, QStringLiteral("CREATE DATABASE %1").arg(Database));
+    execBare(h, QStringLiteral("USE %1").arg(Database));
+    execBare(h, QStringLiteral("CREATE TABLE t (id int primary key, name varchar(40), n int, x double, "
+                               "d datetime, txt text)"));
+    execBare(h, QStringLiteral(
+                    "INSERT INTO t SELECT seq, concat('name-', seq, repeat('x', seq % 30)), seq % 1000, "
+                    "seq / 7, '2003-01-01' + interval (seq % 100000) minute, "
+                    "repeat(char(97 + seq % 26), seq % 51) FROM seq_1_to_%1")
+                    .arg(Rows));
+    mysql_close(h);
+}
+
+// The peer: the first 100 rows of the same query, as bare as it gets. The
+// rest of the result is drained after the clock stops.
+double bareFirst100(MYSQL *h)
+{
+    QElapsedTimer t;
+    t.start();
+    const char *q = "select * from t";
+    check(mysql_real_query(h, q, unsigned(strlen(q))) == 0, "select", h);
+    MYSQL_RES *r = mysql_use_result(h);
+    check(r != nullptr, "use_result", h);
+    int rows = 0;
+    while (rows < 100 && mysql_fetch_row(r))
+        ++rows;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    mysql_free_result(r);
+    check(rows == 100, "first 100 rows");
+    return ms;
+}
+
+// Counts the rows whose values the grid asks for (display and the like).
+class CountingProxy : public QIdentityProxyModel
+{
+public:
+    mutable std::set<int> rowsRead;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        rowsRead.insert(index.row());
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Shows the data window instead of running a modal loop, and lets the
+// benchmark act on it while it is shown.
+class BenchPrompts : public Prompts
+{
+public:
+    std::function<void(QWidget &)> onModal;
+    Button message(const QString &, const QString &text, Icon, const QList<Button> &buttons) override
+    {
+        std::fprintf(stderr, "bench_grid: message: %s\n", qPrintable(text));
+        return buttons.isEmpty() ? Button::None : buttons.first();
+    }
+    bool inputQuery(const QString &, const QString &, QString &) override { return false; }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    bool chooseColor(QColor &) override { return false; }
+    std::function<void()> beforeShow;
+    int showModal(QObject *form) override
+    {
+        if (beforeShow)
+            beforeShow();
+        auto *window = qobject_cast<QWidget *>(form);
+        window->show();
+        if (onModal)
+            onModal(*window);
+        window->hide();
+        return 1;
+    }
+    bool login(LoginRequest &) override { return false; }
+};
+
+std::set<int> rowsShown(const QTableView &view)
+{
+    std::set<int> shown;
+    const int first = view.rowAt(0);
+    int last = view.rowAt(view.viewport()->height() - 1);
+    if (last < 0)
+        last = view.model()->rowCount() - 1;
+    for (int r = first; r >= 0 && r <= last; ++r)
+        shown.insert(r);
+    return shown;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const ServerEnv env = RequireServerEnv("bench_grid");
+    std::printf("filling %d rows...\n", Rows);
+    std::fflush(stdout);
+    fill(env);
+
+    QTemporaryDir dir;
+    check(QFile::copy(QStringLiteral(QUARZEL_SOURCE_DIR "/share/lan.ini"), dir.filePath(QStringLiteral("lan.ini"))),
+          "copying the language file");
+    AppContext ctx(ProgramPaths::InDirectory(dir.path()));
+    check(ctx.settings.WriteBool(Settings::General, Settings::CatchData, true) &&
+              ctx.settings.WriteString(Settings::General, Settings::Language, QStringLiteral("English")),
+          "settings");
+    BenchPrompts prompts;
+    installPrompts(&prompts);
+    {
+        QuarzelShell shell(ctx, ProgramSubsystems());
+        TFMain &main = shell.Main();
+        TMySQLServer &server = main.MainServer();
+        server.SetHost(env.host);
+        server.SetPort(env.port);
+        server.SetUserName(env.user);
+        server.SetPassword(env.password);
+        server.Open();
+        main.BaueListe();
+        auto *tree = main.findChild<QTreeWidget *>(QStringLiteral("DB_Tree"));
+        QTreeWidgetItem *table = nullptr;
+        for (int i = 0; i < tree->topLevelItemCount() && !table; ++i)
+            if (tree->topLevelItem(i)->text(0) == QLatin1String(Database))
+                for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+                    if (tree->topLevelItem(i)->child(j)->text(0) == QLatin1String("t"))
+                        table = tree->topLevelItem(i)->child(j);
+        check(table != nullptr, "finding the table in the tree");
+        tree->setCurrentItem(table);
+        emit tree->itemClicked(table, 0);
+        QAction *content = main.findChild<QAction *>(QStringLiteral("M_Inhalt"));
+
+        MYSQL *bare = connectBare(env, Database);
+        std::vector<double> firstPaint, bareMs;
+        QElapsedTimer clock;
+        for (int run = 0; run < Runs; ++run) {
+            bareMs.push_back(bareFirst100(bare));
+            double painted = 0, opened = 0;
+            prompts.beforeShow = [&] { opened = double(clock.nsecsElapsed()) / 1e6; };
+            prompts.onModal = [&](QWidget &window) {
+                auto *grid = window.findChild<QTableView *>(QStringLiteral("DB_Daten"));
+                grid->grab(); // paints the first rows
+                painted = double(clock.nsecsElapsed()) / 1e6;
+                check(grid->model()->rowCount() > 0, "rows in the grid");
+            };
+            clock.start();
+            main.Commands().Run(content);
+            firstPaint.push_back(painted);
+            std::printf("run %d: bare first 100 rows %.2f ms, data window first paint %.2f ms (open %.2f ms)\n",
+                        run + 1, bareMs.back(), firstPaint.back(), opened);
+            std::fflush(stdout);
+        }
+        mysql_close(bare);
+
+        // To the last row, as the navigator's last button takes the user there
+        // (it reads the rest of the result), then painted at the end.
+        std::size_t shownCount = 0, readCount = 0;
+        qint64 totalRows = 0;
+        double scrollMs = 0;
+        prompts.onModal = [&](QWidget &window) {
+            auto *grid = window.findChild<QTableView *>(QStringLiteral("DB_Daten"));
+            CountingProxy proxy;
+            QAbstractItemModel *model = grid->model();
+            proxy.setSourceModel(model);
+            grid->setModel(&proxy);
+            grid->grab();
+            std::set<int> shown = rowsShown(*grid);
+            QElapsedTimer t;
+            t.start();
+            auto *last = window.findChild<QAbstractButton *>(QStringLiteral("NavLast"));
+            last->click();
+            grid->scrollToBottom();
+            grid->grab();
+            scrollMs = double(t.nsecsElapsed()) / 1e6;
+            for (int r : rowsShown(*grid))
+                shown.insert(r);
+            totalRows = proxy.rowCount();
+            shownCount = shown.size();
+            readCount = proxy.rowsRead.size();
+            grid->setModel(model);
+        };
+        main.Commands().Run(content);
+        std::printf("scrolled to row %lld of %d in %.0f ms: %zu rows shown, %zu rows read\n", totalRows, Rows,
+                    scrollMs, shownCount, readCount);
+        check(totalRows == Rows, "scrolling to the last row");
+
+        const double paintMs = median(firstPaint), peerMs = median(bareMs);
+        std::printf("median of %d runs: bare first 100 rows %.2f ms, data window first paint %.2f ms\n", Runs,
+                    peerMs, paintMs);
+        std::printf("ratio first_paint_vs_bare_100 %.3f\n", paintMs / peerMs);
+        std::printf("ratio grid_rows_read_vs_rows_shown %.3f\n",
+                    shownCount == 0 ? 0.0 : double(readCount) / double(shownCount));
+        std::printf("goals: first_paint_vs_bare_100 <= 3, grid_rows_read_vs_rows_shown <= 1.0\n");
+        server.Close();
+    }
+    installPrompts(nullptr);
+
+    MYSQL *h = connectBare(env, nullptr);
+    execBare(h, QStringLiteral("DROP DATABASE %1").arg(Database));
+    mysql_close(h);
+    return 0;
+}
