@@ -83,6 +83,7 @@ TFDaten::TFDaten(AppContext &ctx, QWidget *parent)
     m_model = new DataSetModel(this);
     m_model->SetDataSource(m_source.get());
     ui->DB_Daten->setModel(m_model);
+    ui->P_Daten->setMinimumHeight(170); // a picture or a few lines of text, not a sliver
     m_model->AttachSelectionModel(ui->DB_Daten->selectionModel());
     ui->DB_Daten->horizontalHeader()->setSectionsClickable(true);
     ui->DB_Daten->verticalHeader()->setDefaultSectionSize(ui->DB_Daten->fontMetrics().height() + 6);
