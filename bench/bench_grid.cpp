@@ -177,7 +177,8 @@ int main(int argc, char **argv)
     fill(env);
 
     QTemporaryDir dir;
-    check(QFile::copy(QStringLiteral(QUARZEL_SOURCE_DIR "/share/lan.ini"), dir.filePath(QStringLiteral("lan.ini"))),
+    check(QFile::copy(QStringLiteral(QUARZEL_SOURCE_DIR "/share/lan.ini"),
+                      dir.filePath(QStringLiteral("lan.ini"))),
           "copying the language file");
     AppContext ctx(ProgramPaths::InDirectory(dir.path()));
     check(ctx.settings.WriteBool(Settings::General, Settings::CatchData, true) &&
@@ -223,8 +224,9 @@ int main(int argc, char **argv)
             clock.start();
             main.Commands().Run(content);
             firstPaint.push_back(painted);
-            std::printf("run %d: bare first 100 rows %.2f ms, data window first paint %.2f ms (open %.2f ms)\n",
-                        run + 1, bareMs.back(), firstPaint.back(), opened);
+            std::printf(
+                "run %d: bare first 100 rows %.2f ms, data window first paint %.2f ms (open %.2f ms)\n",
+                run + 1, bareMs.back(), firstPaint.back(), opened);
             std::fflush(stdout);
         }
         mysql_close(bare);

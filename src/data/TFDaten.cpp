@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QShortcut>
 #include <QSignalBlocker>
 
 #include <optional>
@@ -149,6 +150,13 @@ TFDaten::TFDaten(AppContext &ctx, QWidget *parent)
                         (q2().*m)();
                     }
                 }));
+    // Ctrl+Del deletes the current row from the grid, after the same question.
+    auto *deleteRow = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), ui->DB_Daten);
+    deleteRow->setContext(Qt::WidgetShortcut);
+    connect(deleteRow, &QShortcut::activated, this, guarded([this] {
+                if (!m_model->ReadOnly() && q2().Active() && !q2().IsEmpty())
+                    B_LoeschenClick();
+            }));
     m_exportItem = new QAction(this);
     m_exportItem->setObjectName(QStringLiteral("Exp_Wiz"));
     ui->B_SearchNext->hide();

@@ -399,6 +399,32 @@ TEST_F(DataWindowTest, TheExportButtonWaitsForItsCommandAndSearchAsksForAText)
     });
 }
 
+TEST_F(DataWindowTest, DeletingARowAsksFirstAndATableThatCannotBeOpenedShowsNoWindow)
+{
+    ShowContent([&](TFDaten &w) {
+        SelectCell(1, "name");
+        prompts.answerMessage(Prompts::Button::No);
+        ::Click(w, "B_Loeschen");
+        EXPECT_EQ(LastMessage(), main->GetText(9077));
+        QApplication::setActiveWindow(&w);
+        W<QTableView>("DB_Daten")->setFocus();
+        prompts.answerMessage(Prompts::Button::No);
+        QTest::keyClick(W<QTableView>("DB_Daten"), Qt::Key_Delete, Qt::ControlModifier);
+        prompts.answerMessage(Prompts::Button::Yes);
+        ::Click(w, "B_Loeschen");
+        EXPECT_EQ(prompts.messages().count(main->GetText(9077)), 3);
+    });
+    EXPECT_EQ(allRows(other, "SELECT id FROM " + kDbA + ".d ORDER BY id"), QStringList({"1", "3", "4"}));
+
+    execOrFail(other, {"DROP TABLE " + kDbA + ".d"});
+    prompts.clear();
+    main->Commands().Run(Form().M_Inhalt); // no modal window is asked for
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().first().contains("doesn't exist")) << LastMessage().toStdString();
+    EXPECT_FALSE(Q2().Active());
+    EXPECT_TRUE(Q2().MacroByName("LIMIT").Value().isEmpty());
+}
+
 TEST_F(DataWindowTest, ShownAsAReadOnlyResult)
 {
     Q2().SetSQL(QStringLiteral("SELECT * FROM ") + kDbA + ".d");
