@@ -41,7 +41,7 @@
 namespace {
 
 constexpr int Rows = 1000000;
-constexpr int Runs = 5;
+constexpr int Runs = 15;
 const char *Database = "quarzel_bench_grid";
 
 double median(std::vector<double> v)
