@@ -1,8 +1,27 @@
 #include "schema/SchemaSubsystem.h"
 
+#include "schema/dialogs/SchemaDialogs.h"
+#include "shell/WindowRegistry.h"
+
+namespace {
+
+template <class T> QWidget *make(AppContext &ctx, WindowRegistry &)
+{
+    return new T(ctx);
+}
+
+} // namespace
+
 Subsystem SchemaSubsystem()
 {
-    // Nothing registered yet: the menu entries of these commands stay
-    // disabled through the command registry until their commands exist.
-    return {};
+    Subsystem s;
+    s.registerWindows = [](WindowRegistry &w) {
+        w.Register({2, "TFAuswahl", make<TFAuswahl>});
+        w.Register({6, "TFNeuesObjekt", make<TFNeuesObjekt>, 573});
+        w.Register({8, "TFObjektLoeschen", make<TFObjektLoeschen>, 571});
+        w.Register({11, "TFObjektLeeren", make<TFObjektLeeren>, 570});
+        w.Register({21, "TFSecureDelete", make<TFSecureDelete>, 574});
+    };
+    s.install = [](MainFrame &) {};
+    return s;
 }
