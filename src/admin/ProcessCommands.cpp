@@ -67,7 +67,7 @@ ProcessCommands::ProcessCommands(MainFrame &main) : m_main(main)
 
 ProcessCommands::~ProcessCommands()
 {
-    if (m_window) {
+    if (m_window) { // a window of our own, or one the registry still holds
         m_window->OnKill = nullptr;
         m_window->OnRefresh = nullptr;
     }

@@ -3,6 +3,7 @@
 #include "admin/AdminStatements.h"
 #include "shell/MainFeature.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -42,7 +43,9 @@ private:
     AdminStatements::ServerKind server() const;
 
     CommandContext &m_main;
-    TFProzesse *m_window = nullptr;
+    // The registry deletes its windows before the main window and its
+    // features go.
+    QPointer<TFProzesse> m_window;
     std::unique_ptr<TFProzesse> m_ownWindow; // only while the registry has none
     // A statement of the window is under way: the timer's refresh, fired
     // while a statement waits for the server, leaves it alone.
