@@ -2,11 +2,10 @@
 
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
-#include "admin/ServerCommands.h"
+#include "admin/AdminFailure.h"
 #include "admin/TFProzesse.h"
 #include "admin/WithoutDatabase.h"
 #include "core/Prompts.h"
-#include "dataset/DatabaseError.h"
 #include "shell/MainFrame.h"
 #include "shell/TFArbeite.h"
 #include "shell/WindowRegistry.h"
@@ -51,11 +50,8 @@ void selectId(TDataSet &rows, const QString &id)
 
 void closeQuietly(TDataSet &rows)
 {
-    try {
-        rows.Close();
-    } catch (...) {
-        // closing drops the buffered rows; a failure here changes nothing for the user
-    }
+    QString ignored; // closing drops the buffered rows; a failure here changes nothing for the user
+    AdminFailure::Run([&rows] { rows.Close(); }, ignored);
 }
 
 } // namespace
@@ -125,21 +121,17 @@ void ProcessCommands::M_SysProcClick()
     TMySQLDataset &q2 = m_main.Q_2();
     WithoutDatabase noDatabase(q2); // for the whole showing, refreshes included
     QString failure;
-    try {
-        BusyScope busy(m_busy);
-        WorkingWindowScope working(m_main.Working());
-        openList();
-    } catch (const EAbort &) {
+    const AdminFailure::Outcome opened = AdminFailure::Run(
+        [this] {
+            BusyScope busy(m_busy);
+            WorkingWindowScope working(m_main.Working());
+            openList();
+        },
+        failure);
+    if (opened != AdminFailure::Outcome::Done) {
         closeQuietly(q2);
-        return;
-    } catch (const EDatabaseError &e) {
-        failure = e.message();
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!failure.isNull()) {
-        closeQuietly(q2);
-        prompts().showError(AdminFailureText(m_main, failure));
+        if (opened == AdminFailure::Outcome::Failed)
+            prompts().showError(AdminFailure::Text(m_main, failure));
         return;
     }
 
@@ -194,17 +186,14 @@ void ProcessCommands::RefreshList()
     TMySQLDataset &q2 = m_main.Q_2();
     const QString selected = currentId(q2);
     QString failure;
-    try {
-        openList();
-        selectId(q2, selected);
+    const AdminFailure::Outcome outcome = AdminFailure::Run(
+        [&] {
+            openList();
+            selectId(q2, selected);
+        },
+        failure);
+    if (outcome != AdminFailure::Outcome::Failed)
         return;
-    } catch (const EAbort &) {
-        return;
-    } catch (const EDatabaseError &e) {
-        failure = e.message();
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
     Window().StopAutoRefresh();
-    prompts().showError(AdminFailureText(m_main, failure));
+    prompts().showError(AdminFailure::Text(m_main, failure));
 }

@@ -2,10 +2,10 @@
 
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
+#include "admin/AdminFailure.h"
 #include "admin/WithoutDatabase.h"
 #include "core/Prompts.h"
 #include "data/DataWindow.h"
-#include "dataset/DatabaseError.h"
 #include "shell/MainFrame.h"
 #include "shell/TFArbeite.h"
 
@@ -33,12 +33,6 @@ int successText(Flush what)
 
 } // namespace
 
-QString AdminFailureText(const CommandContext &main, const QString &message)
-{
-    const QString text = main.GetText(9115);
-    return message.isEmpty() ? text : text + QStringLiteral("\n\n") + message;
-}
-
 ServerCommands::ServerCommands(MainFrame &main) : m_main(main)
 {
     main.SetCommand(QStringLiteral("M_SysInfo"), [this] { M_SysInfoClick(); });
@@ -59,26 +53,14 @@ AdminStatements::ServerKind ServerCommands::server() const
 
 void ServerCommands::reportingErrors(const std::function<void()> &work)
 {
-    QString failure;
-    try {
-        work();
+    QString message;
+    const AdminFailure::Outcome outcome = AdminFailure::Run(work, message);
+    if (outcome == AdminFailure::Outcome::Done)
         return;
-    } catch (const EAbort &) {
-        // cancelled by the user, or ended silently: nothing to report
-    } catch (const EDatabaseError &e) {
-        failure = e.message();
-    } catch (const EConvertError &e) {
-        failure = e.message();
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    try {
-        m_main.Q_2().Close();
-    } catch (...) {
-        // closing drops the buffered rows; a failure here changes nothing for the user
-    }
-    if (!failure.isNull())
-        prompts().showError(AdminFailureText(m_main, failure));
+    QString closing; // a failure to close adds nothing for the user
+    AdminFailure::Run([this] { m_main.Q_2().Close(); }, closing);
+    if (outcome == AdminFailure::Outcome::Failed)
+        prompts().showError(AdminFailure::Text(m_main, message));
 }
 
 void ServerCommands::M_SysInfoClick()

@@ -30,7 +30,3 @@ private:
 
     CommandContext &m_main;
 };
-
-// Text 9115, a blank line and the error's own message: what every
-// administration command shows when it fails.
-QString AdminFailureText(const CommandContext &main, const QString &message);
