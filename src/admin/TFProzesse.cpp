@@ -16,9 +16,15 @@
 
 namespace {
 
-// The columns the grid shows, in this order; others the server adds
-// (MariaDB's Progress, for one) are hidden.
-const char *const kColumns[] = {"Id", "User", "Host", "db", "Command", "Time", "State", "Info"};
+// The columns the grid shows, in this order, with their widths (Info takes
+// the rest); others the server adds (MariaDB's Progress, for one) are hidden.
+struct Column
+{
+    const char *name;
+    int width;
+};
+const Column kColumns[] = {{"Id", 50},      {"User", 90}, {"Host", 140},  {"db", 90},
+                           {"Command", 70}, {"Time", 50}, {"State", 110}, {"Info", 0}};
 
 int columnOf(const QAbstractItemModel *model, const QString &name)
 {
@@ -75,6 +81,8 @@ TFProzesse::TFProzesse(AppContext &ctx, QWidget *parent)
     ui->DB_Daten->setModel(m_model.get());
     m_model->AttachSelectionModel(ui->DB_Daten->selectionModel());
     ui->DB_Daten->setItemDelegate(new RowDelegate(*this));
+    connect(m_model.get(), &QAbstractItemModel::modelAboutToBeReset, this,
+            guarded([this] { keepColumnWidths(); }));
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, guarded([this] { applyColumns(); }));
 
     m_timer.setInterval(AutoRefreshMs);
@@ -177,11 +185,25 @@ void TFProzesse::applyColumns()
     for (int c = 0; c < m_model->columnCount(); ++c)
         view->setColumnHidden(c, true);
     int visual = 0;
-    for (const char *name : kColumns) {
-        const int c = columnOf(m_model.get(), QLatin1String(name));
+    for (const Column &column : kColumns) {
+        const int c = columnOf(m_model.get(), QLatin1String(column.name));
         if (c < 0)
             continue;
         view->setColumnHidden(c, false);
         header->moveSection(header->visualIndex(c), visual++);
+        const int width = m_widths.value(QLatin1String(column.name), column.width);
+        if (width > 0)
+            header->resizeSection(c, width);
+    }
+}
+
+// A refresh resets the grid's columns; the widths the user gave them stay.
+void TFProzesse::keepColumnWidths()
+{
+    const QHeaderView *header = ui->DB_Daten->horizontalHeader();
+    for (const Column &column : kColumns) {
+        const int c = columnOf(m_model.get(), QLatin1String(column.name));
+        if (c >= 0 && !ui->DB_Daten->isColumnHidden(c) && column.width > 0)
+            m_widths.insert(QLatin1String(column.name), header->sectionSize(c));
     }
 }

@@ -4,6 +4,7 @@
 #include "shell/Markup.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -65,6 +66,7 @@ public:
 private:
     class RowDelegate;
     void applyColumns();
+    void keepColumnWidths();
     void updateTimer();
     QString idOfRow(int row) const;
 
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<TDataSource> m_source;
     std::unique_ptr<DataSetModel> m_model;
     QSet<QString> m_own;
+    QHash<QString, int> m_widths; // by column name
     MarkupSettings m_markup;
     QTimer m_timer;
     bool m_inSession = false;

@@ -168,8 +168,13 @@ TEST_F(ProcessTest, TheAutomaticRefreshRunsOnlyWhileSwitchedOnAndTheWindowShows)
         EXPECT_FALSE(w.AutoRefreshRunning());
         Child<QCheckBox>(w, "CB_AutoRefresh")->setChecked(true);
         EXPECT_TRUE(w.AutoRefreshRunning());
+        // A width the user gave a column outlives the refresh.
+        auto *grid = Child<QTableView>(w, "DB_Daten");
+        const int host = VisibleColumns().indexOf("Host");
+        grid->horizontalHeader()->resizeSection(grid->horizontalHeader()->logicalIndex(host), 222);
         w.AutoRefreshTick(); // what the timer does
         EXPECT_EQ(Logged("SHOW PROCESSLIST"), 2);
+        EXPECT_EQ(grid->horizontalHeader()->sectionSize(grid->horizontalHeader()->logicalIndex(host)), 222);
         Child<QCheckBox>(w, "CB_AutoRefresh")->setChecked(false);
         EXPECT_FALSE(w.AutoRefreshRunning());
         Child<QCheckBox>(w, "CB_AutoRefresh")->setChecked(true);
