@@ -1,8 +1,21 @@
 #include "admin/AdminSubsystem.h"
 
+#include "admin/ProcessCommands.h"
+#include "admin/ServerCommands.h"
+#include "admin/TFProzesse.h"
+#include "shell/MainFrame.h"
+#include "shell/WindowRegistry.h"
+
 Subsystem AdminSubsystem()
 {
-    // Nothing registered yet: the menu entries of these commands stay
-    // disabled through the command registry until their commands exist.
-    return {};
+    Subsystem s;
+    s.registerWindows = [](WindowRegistry &w) {
+        w.Register(
+            {22, "TFProzesse", [](AppContext &ctx, WindowRegistry &) { return new TFProzesse(ctx); }, 577});
+    };
+    s.install = [](MainFrame &main) {
+        main.AddFeature<ServerCommands>();
+        main.AddFeature<ProcessCommands>();
+    };
+    return s;
 }

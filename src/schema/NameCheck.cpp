@@ -7,8 +7,9 @@ namespace {
 
 // Key n forbids kCharacters[n - 1] (code page 1252 = Latin-1 for these).
 constexpr char16_t kCharacters[] = {
-    0x20, 0xC4, 0xE4, 0xD6, 0xF6, 0xDC, 0xFC, 0xDF, u'&', u'%', u'$', 0xA7, u'"', u'!', u'*', u'+', u'~', u'#', u'\'',
-    u'>', u'<', u'|', u'.', u':', u';', u',', 0xB0, u'^', 0xB4, u'`', u'/', u'(', u')', u'=', u'{', u'}', u'[', u']',
+    0x20, 0xC4, 0xE4, 0xD6, 0xF6, 0xDC,  0xFC, 0xDF, u'&', u'%', u'$', 0xA7, u'"',
+    u'!', u'*', u'+', u'~', u'#', u'\'', u'>', u'<', u'|', u'.', u':', u';', u',',
+    0xB0, u'^', 0xB4, u'`', u'/', u'(',  u')', u'=', u'{', u'}', u'[', u']',
 };
 static_assert(std::size(kCharacters) == 38);
 

@@ -20,9 +20,9 @@ TEST(NameCheck, ForbiddenCharactersFollowTheSettings)
         bool valid;
     };
     const Case everyKeyOn[] = {
-        {"", false},       {"Kunden_2024", true}, {"123", true},    {"my table", false}, {"Straße", false},
-        {"a.b", false},    {"x{", false},         {"x}", false},    {"a,b", false},      {"a`b", false},
-        {"Ärger", false},  {"naïve", true}, // not in the table
+        {"", false},       {"Kunden_2024", true}, {"123", true},    {"my table", false},
+        {"Straße", false}, {"a.b", false},        {"x{", false},    {"x}", false},
+        {"a,b", false},    {"a`b", false},        {"Ärger", false}, {"naïve", true}, // not in the table
     };
     for (const Case &c : everyKeyOn)
         EXPECT_EQ(IsAValidName(s, QString::fromUtf8(c.name)), c.valid) << c.name;
