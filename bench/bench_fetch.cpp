@@ -12,6 +12,7 @@
 // comes from the file named by QUARZEL_TEST_SERVER_ENV (scripts/bench fetch
 // starts one).
 
+#include "BenchServer.h"
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
 #include "dataset/DataSetModel.h"
@@ -33,15 +34,14 @@
 
 namespace {
 
+using bench::check;
+using bench::connectBare;
+using bench::execBare;
+using bench::median;
+
 constexpr int Rows = 1000000;
 constexpr int Runs = 7;
 const char *Database = "quarzel_bench";
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 qint64 residentBytes()
 {
@@ -50,48 +50,6 @@ qint64 residentBytes()
         return 0;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() > 1 ? parts[1].toLongLong() * 4096 : 0;
-}
-
-void check(bool ok, const char *what, MYSQL *h = nullptr)
-{
-    if (!ok) {
-        std::fprintf(stderr, "bench_fetch: %s failed%s%s\n", what, h ? ": " : "", h ? mysql_error(h) : "");
-        std::exit(1);
-    }
-}
-
-MYSQL *connectBare(const ServerEnv &env, const char *db)
-{
-    MYSQL *h = mysql_init(nullptr);
-    mysql_options(h, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    check(mysql_real_connect(h, env.host.toUtf8().constData(), env.user.toUtf8().constData(),
-                             env.password.toUtf8().constData(), db, env.port, nullptr, 0) != nullptr,
-          "connect", h);
-    return h;
-}
-
-void execBare(MYSQL *h, const QString &sql)
-{
-    const QByteArray q = sql.toUtf8();
-    check(mysql_real_query(h, q.constData(), q.size()) == 0, q.constData(), h);
-    if (MYSQL_RES *r = mysql_store_result(h))
-        mysql_free_result(r);
-}
-
-void fill(const ServerEnv &env)
-{
-    MYSQL *h = connectBare(env, nullptr);
-    execBare(h, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Database));
-    execBare(h, QStringLiteral("CREATE DATABASE %1").arg(Database));
-    execBare(h, QStringLiteral("USE %1").arg(Database));
-    execBare(h, QStringLiteral("CREATE TABLE t (id int primary key, name varchar(40), n int, x double, "
-                               "d datetime, txt text)"));
-    execBare(h, QStringLiteral(
-                    "INSERT INTO t SELECT seq, concat('name-', seq, repeat('x', seq % 30)), seq % 1000, "
-                    "seq / 7, '2003-01-01' + interval (seq % 100000) minute, "
-                    "repeat(char(97 + seq % 26), seq % 51) FROM seq_1_to_%1")
-                    .arg(Rows));
-    mysql_close(h);
 }
 
 // The floor: fetch every row, store nothing. Also sums the value bytes.
@@ -188,10 +146,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::Name = "bench_fetch";
     const ServerEnv env = RequireServerEnv("bench_fetch");
     std::printf("filling %d rows...\n", Rows);
     std::fflush(stdout);
-    fill(env);
+    bench::fill(env, Database, Rows);
 
     qint64 valueBytes = 0;
     bareLoop(env, &valueBytes); // warms the server's buffers
@@ -286,8 +245,6 @@ int main(int argc, char **argv)
     std::printf("goals: rtlocal_open_vs_bare_loop <= 1.25, resident_vs_value_bytes <= 1.5, "
                 "incremental_100_vs_rtlocal_open <= 0.01, grid_rows_read_vs_rows_shown <= 1.0\n");
 
-    MYSQL *h = connectBare(env, nullptr);
-    execBare(h, QStringLiteral("DROP DATABASE %1").arg(Database));
-    mysql_close(h);
+    bench::drop(env, Database);
     return 0;
 }

@@ -10,6 +10,7 @@
 // comes from the file named by QUARZEL_TEST_SERVER_ENV (scripts/bench grid
 // starts one).
 
+#include "BenchServer.h"
 #include "access/TMySQLServer.h"
 #include "app/Program.h"
 #include "core/AppContext.h"
@@ -40,57 +41,14 @@
 
 namespace {
 
+using bench::check;
+using bench::connectBare;
+using bench::execBare;
+using bench::median;
+
 constexpr int Rows = 1000000;
 constexpr int Runs = 15;
 const char *Database = "quarzel_bench_grid";
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void check(bool ok, const char *what, MYSQL *h = nullptr)
-{
-    if (!ok) {
-        std::fprintf(stderr, "bench_grid: %s failed%s%s\n", what, h ? ": " : "", h ? mysql_error(h) : "");
-        std::exit(1);
-    }
-}
-
-MYSQL *connectBare(const ServerEnv &env, const char *db)
-{
-    MYSQL *h = mysql_init(nullptr);
-    mysql_options(h, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    check(mysql_real_connect(h, env.host.toUtf8().constData(), env.user.toUtf8().constData(),
-                             env.password.toUtf8().constData(), db, env.port, nullptr, 0) != nullptr,
-          "connect", h);
-    return h;
-}
-
-void execBare(MYSQL *h, const QString &sql)
-{
-    const QByteArray q = sql.toUtf8();
-    check(mysql_real_query(h, q.constData(), q.size()) == 0, q.constData(), h);
-    if (MYSQL_RES *r = mysql_store_result(h))
-        mysql_free_result(r);
-}
-
-void fill(const ServerEnv &env)
-{
-    MYSQL *h = connectBare(env, nullptr);
-    execBare(h, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Database));
-    execBare(h, QStringLiteral("CREATE DATABASE %1").arg(Database));
-    execBare(h, QStringLiteral("USE %1").arg(Database));
-    execBare(h, QStringLiteral("CREATE TABLE t (id int primary key, name varchar(40), n int, x double, "
-                               "d datetime, txt text)"));
-    execBare(h, QStringLiteral(
-                    "INSERT INTO t SELECT seq, concat('name-', seq, repeat('x', seq % 30)), seq % 1000, "
-                    "seq / 7, '2003-01-01' + interval (seq % 100000) minute, "
-                    "repeat(char(97 + seq % 26), seq % 51) FROM seq_1_to_%1")
-                    .arg(Rows));
-    mysql_close(h);
-}
 
 // The peer: the first 100 rows of the same query, as bare as it gets. The
 // rest of the result is drained after the clock stops.
@@ -171,10 +129,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::Name = "bench_grid";
     const ServerEnv env = RequireServerEnv("bench_grid");
     std::printf("filling %d rows...\n", Rows);
     std::fflush(stdout);
-    fill(env);
+    bench::fill(env, Database, Rows);
 
     QTemporaryDir dir;
     check(QFile::copy(QStringLiteral(QUARZEL_SOURCE_DIR "/share/lan.ini"),
@@ -274,8 +233,6 @@ int main(int argc, char **argv)
     }
     installPrompts(nullptr);
 
-    MYSQL *h = connectBare(env, nullptr);
-    execBare(h, QStringLiteral("DROP DATABASE %1").arg(Database));
-    mysql_close(h);
+    bench::drop(env, Database);
     return 0;
 }

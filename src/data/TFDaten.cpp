@@ -429,34 +429,41 @@ void TFDaten::putInEditMode()
         q.Edit();
 }
 
-void TFDaten::B_LoadTextClick()
+std::optional<QByteArray> TFDaten::readChosenFile(const QString &filter, const QString &suffix)
 {
-    const QString path =
-        withDefaultSuffix(prompts().openFileName(QString(), QString(), kTextFilter), QStringLiteral("txt"));
+    const QString path = withDefaultSuffix(prompts().openFileName(QString(), QString(), filter), suffix);
     if (path.isEmpty())
-        return;
+        return std::nullopt;
     QFile file(path);
     if (!file.exists()) {
         prompts().showError(m_main->GetText(9109));
-        return;
+        return std::nullopt;
     }
     if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(file.errorString());
-    const QString text = TextDecoding::utf8OrWindows1252(file.readAll());
-    putInEditMode();
-    ui->DB_Memo->setPlainText(text); // the binding takes it as input and stores it on post
+        throw EDatabaseError(path + QStringLiteral(": ") + file.errorString());
+    return file.readAll();
+}
+
+void TFDaten::writeChosenFile(const QString &filter, const QString &suffix, const QByteArray &bytes)
+{
+    const QString path = withDefaultSuffix(prompts().saveFileName(QString(), QString(), filter), suffix);
+    QString error;
+    if (!path.isEmpty() && !AtomicFile::Write(path, bytes, AtomicFile::NewFileMode::Default, &error))
+        prompts().showError(m_ctx.SaveFailedText(path, error));
+}
+
+void TFDaten::B_LoadTextClick()
+{
+    if (const std::optional<QByteArray> bytes = readChosenFile(kTextFilter, QStringLiteral("txt"))) {
+        const QString text = TextDecoding::utf8OrWindows1252(*bytes);
+        putInEditMode();
+        ui->DB_Memo->setPlainText(text); // the binding takes it as input and stores it on post
+    }
 }
 
 void TFDaten::BitBtn1Click()
 {
-    const QString path =
-        withDefaultSuffix(prompts().saveFileName(QString(), QString(), kTextFilter), QStringLiteral("txt"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!AtomicFile::Write(path, ui->DB_Memo->toPlainText().toUtf8(), AtomicFile::NewFileMode::Default,
-                           &error))
-        prompts().showError(m_ctx.SaveFailedText(path, error));
+    writeChosenFile(kTextFilter, QStringLiteral("txt"), ui->DB_Memo->toPlainText().toUtf8());
 }
 
 void TFDaten::B_LoadBlobClick()
@@ -464,33 +471,16 @@ void TFDaten::B_LoadBlobClick()
     TField *field = m_blobLink->Field();
     if (!field)
         return;
-    const QString path =
-        withDefaultSuffix(prompts().openFileName(QString(), QString(), kBlobFilter), QStringLiteral("bmp"));
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (!file.exists()) {
-        prompts().showError(m_main->GetText(9109));
-        return;
+    if (const std::optional<QByteArray> bytes = readChosenFile(kBlobFilter, QStringLiteral("bmp"))) {
+        putInEditMode();
+        field->SetAsBytes(*bytes); // stored as they are, never re-encoded
     }
-    if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(file.errorString());
-    const QByteArray bytes = file.readAll(); // stored as they are, never re-encoded
-    putInEditMode();
-    field->SetAsBytes(bytes);
 }
 
 void TFDaten::B_SaveBlobClick()
 {
-    if (ui->DB_Blob->IsNull())
-        return;
-    const QString path =
-        withDefaultSuffix(prompts().saveFileName(QString(), QString(), kBlobFilter), QStringLiteral("bmp"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!AtomicFile::Write(path, ui->DB_Blob->Bytes(), AtomicFile::NewFileMode::Default, &error))
-        prompts().showError(m_ctx.SaveFailedText(path, error));
+    if (!ui->DB_Blob->IsNull())
+        writeChosenFile(kBlobFilter, QStringLiteral("bmp"), ui->DB_Blob->Bytes());
 }
 
 void TFDaten::BitBtn4Click()

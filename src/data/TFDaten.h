@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 struct AppContext;
 class BlobView;
@@ -94,6 +95,10 @@ private:
     void updateCounters();
     TField *selectedField() const;
     void putInEditMode();
+    // The file dialogs of the detail editors: a file that does not exist
+    // gives text 9109; a write that fails is reported and changes nothing.
+    std::optional<QByteArray> readChosenFile(const QString &filter, const QString &suffix);
+    void writeChosenFile(const QString &filter, const QString &suffix, const QByteArray &bytes);
     // Runs the query again and goes back to the row it was on.
     void refreshKeepingRow(qint64 recNo);
 

@@ -26,9 +26,9 @@ namespace TableTypes {
 
 const QStringList &Fixed()
 {
-    static const QStringList list = {QStringLiteral("ISAM"),   QStringLiteral("MyISAM"), QStringLiteral("HEAP"),
-                                     QStringLiteral("MERGE"),  QStringLiteral("InnoDB"), QStringLiteral("BDB"),
-                                     QStringLiteral("Gemini")};
+    static const QStringList list = {
+        QStringLiteral("ISAM"),   QStringLiteral("MyISAM"), QStringLiteral("HEAP"),  QStringLiteral("MERGE"),
+        QStringLiteral("InnoDB"), QStringLiteral("BDB"),    QStringLiteral("Gemini")};
     return list;
 }
 

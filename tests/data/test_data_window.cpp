@@ -146,7 +146,7 @@ TEST_F(DataWindowTest, RowLimitFromTheSettingsAndTheSpinBox)
         });
     }
     // Every change of the spin box runs the query again; 0 removes the clause.
-    ShowContent([&](TFDaten &w) {
+    ShowContent([&](TFDaten &) {
         W<QSpinBox>("SE_Limit")->setValue(2);
         EXPECT_TRUE(LastSelect().endsWith("LIMIT 0, 2"));
         EXPECT_EQ(Q2().RecordCount(), 2);

@@ -17,9 +17,10 @@ TEST(TableTypes, TheServersEnginesByTheirCaptionsAndTheClauseItAccepts)
     EXPECT_FALSE(types.contains("ISAM"));
     EXPECT_EQ(TableTypes::Clause(server, "HEAP"), " ENGINE=MEMORY");
     EXPECT_EQ(TableTypes::Clause(server, "InnoDB"), " ENGINE=InnoDB");
-    execOrFail(server, {"CREATE DATABASE IF NOT EXISTS qz_types", "CREATE TABLE qz_types.t (a INT)" +
-                                                                      TableTypes::Clause(server, "HEAP")});
-    EXPECT_EQ(queryValue(server, "SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'qz_types'"),
-              "MEMORY");
+    execOrFail(server, {"CREATE DATABASE IF NOT EXISTS qz_types",
+                        "CREATE TABLE qz_types.t (a INT)" + TableTypes::Clause(server, "HEAP")});
+    EXPECT_EQ(
+        queryValue(server, "SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'qz_types'"),
+        "MEMORY");
     execOrFail(server, {"DROP DATABASE qz_types"});
 }
