@@ -6,6 +6,7 @@
 #include "core/WaitCursor.h"
 #include "dataset/TDataSource.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <algorithm>
 #include <optional>
@@ -392,14 +393,38 @@ void TMySQLDatasetBase::discardOwnResult()
 }
 
 // Reads the rest of a result and frees it; reading may wait for the server.
+// A rest that takes longer than a moment (closing the first page of a table
+// of millions of rows read incrementally) is not read to its end: the
+// server is asked to stop the statement on a handle of our own, and only
+// what it already sent is read before the error that ends the result.
 void TMySQLDatasetBase::drainResult(MYSQL_RES *r)
 {
     ClientApi &a = api();
+    constexpr qint64 budgetMs = 100;
+    bool ended = false;
+    const auto drain = [&](bool bounded) {
+        QElapsedTimer clock;
+        clock.start();
+        quint32 rows = 0;
+        while (a.fetchRow(r))
+            if (bounded && (++rows & 1023) == 0 && clock.elapsed() > budgetMs)
+                return;
+        ended = true;
+    };
+    m_server->Run(
+        m_handle, [&] { drain(true); }, TMySQLServer::Cancel::No);
+    if (!ended && m_handle != m_server->Handle()) {
+        try {
+            m_server->KillQuery(a.threadId(m_handle));
+        } catch (const EDatabaseError &) {
+            // Then the rest is read after all.
+        }
+    }
     m_server->Run(
         m_handle,
         [&] {
-            while (a.fetchRow(r)) {
-            }
+            if (!ended)
+                drain(false);
             a.freeResult(r);
         },
         TMySQLServer::Cancel::No);

@@ -522,6 +522,15 @@ void TMySQLServer::ReloadGrants()
         RaiseStatementError(h, cancelled);
 }
 
+void TMySQLServer::KillQuery(unsigned long threadId)
+{
+    if (m_intVer < 50000 || threadId == 0)
+        return;
+    MYSQL *h = liveHandle();
+    DiscardUnfinished(h);
+    runSimple("KILL QUERY " + QByteArray::number(quint64(threadId)));
+}
+
 // A statement without result rows on the shared handle.
 void TMySQLServer::runSimple(const QByteArray &sql)
 {

@@ -129,6 +129,10 @@ public:
     void CreateDatabase(const QString &name);
     void DropDatabase(const QString &name);
     void ReloadGrants();
+    // Stops the statement running on another connection of this server (by
+    // the client library's thread id), sent on the shared handle; servers
+    // before 5.0 know no KILL QUERY and are not asked.
+    void KillQuery(unsigned long threadId);
     void GetDatabaseNames(QStringList &list);
     void GetTableNames(const QString &databaseName, QStringList &list);
     void GetFieldNames(const QString &databaseName, const QString &tableName, QStringList &list);

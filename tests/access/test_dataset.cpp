@@ -373,6 +373,40 @@ TEST_F(DatasetTest, IncrementalResultsFetchOnDemand)
     EXPECT_EQ(ds->Rows().count(), 1000);
 }
 
+TEST_F(DatasetTest, ClosingALargeUnreadRestStopsTheStatementAndKeepsTheConnection)
+{
+    const auto kills = [&] {
+        return value("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = "
+                     "'COM_KILL'")
+            .toInt();
+    };
+    struct Case
+    {
+        const char *what, *sql;
+        int killsSent;
+    };
+    const Case cases[] = {
+        {"a small rest is read to its end", "SELECT seq FROM seq_1_to_2000", 0},
+        {"a rest of millions of rows is stopped", "SELECT seq, repeat('x', 100) FROM seq_1_to_50000000", 1},
+    };
+    auto ds = makeDataset();
+    ds->SetResultType(rtIncremental);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = kills();
+        ds->SetSQL(QString::fromLatin1(c.sql));
+        ds->Open();
+        ds->SetRecNo(5);
+        ds->Close();
+        EXPECT_EQ(kills() - before, c.killsSent);
+        // The record set's own connection goes on.
+        ds->SetSQL(QStringLiteral("SELECT 'still here'"));
+        ds->Open();
+        EXPECT_EQ(ds->Fields(0)->AsString(), "still here");
+        ds->Close();
+    }
+}
+
 TEST_F(DatasetTest, FilterAndLinksCloseOrRefresh)
 {
     exec({"CREATE TABLE t (a int)", "INSERT INTO t VALUES (1),(2),(3),(4)"});
