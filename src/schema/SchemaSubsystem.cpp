@@ -1,6 +1,8 @@
 #include "schema/SchemaSubsystem.h"
 
+#include "schema/databases/DatabaseCommands.h"
 #include "schema/dialogs/SchemaDialogs.h"
+#include "shell/MainFrame.h"
 #include "shell/WindowRegistry.h"
 
 namespace {
@@ -22,6 +24,8 @@ Subsystem SchemaSubsystem()
         w.Register({11, "TFObjektLeeren", make<TFObjektLeeren>, 570});
         w.Register({21, "TFSecureDelete", make<TFSecureDelete>, 574});
     };
-    s.install = [](MainFrame &) {};
+    s.install = [](MainFrame &main) {
+        main.AddFeature<DatabaseCommands>();
+    };
     return s;
 }
