@@ -2,6 +2,7 @@
 
 #include "schema/databases/DatabaseCommands.h"
 #include "schema/dialogs/SchemaDialogs.h"
+#include "schema/keys/KeyCommands.h"
 #include "shell/MainFrame.h"
 #include "shell/WindowRegistry.h"
 
@@ -26,6 +27,7 @@ Subsystem SchemaSubsystem()
     };
     s.install = [](MainFrame &main) {
         main.AddFeature<DatabaseCommands>();
+        main.AddFeature<KeyCommands>();
     };
     return s;
 }
