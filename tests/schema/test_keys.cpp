@@ -224,7 +224,8 @@ TEST_F(KeyCommandsTest, ARefusedChangeShowsTheServersErrorAndChangesNothing)
     ASSERT_TRUE(Run("M_UNI"));
     ASSERT_EQ(shell.prompts.messages().size(), 1);
     EXPECT_TRUE(shell.prompts.messages().first().startsWith("1062 - "));
-    EXPECT_EQ(MonitorLines().mid(0, 3).filter("ALTER").value(0), "> ALTER TABLE k DROP INDEX uc, ADD UNIQUE d (d)");
+    EXPECT_EQ(MonitorLines().mid(0, 3).filter("ALTER").value(0),
+              "> ALTER TABLE k DROP INDEX uc, ADD UNIQUE d (d)");
     EXPECT_EQ(Indexes("k"), before);
 }
 
@@ -273,6 +274,24 @@ TEST_F(KeyCommandsTest, AnIndexAForeignKeyNeedsIsNotOffered)
     EXPECT_TRUE(right.isEmpty());
     EXPECT_TRUE(Indexes("child").contains("pidx|pid|1"));
     EXPECT_TRUE(Indexes("child").contains("q|q|1"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KeyCommandsTest, TwoIndexesOnOneColumnShowItOnceAndAreDroppedOnceEach)
+{
+    execOrFail(other, {"CREATE TABLE " + kDbA + ".dup (b INT NOT NULL, KEY i1 (b), KEY i2 (b))"});
+    main->BaueListe();
+    Click(kDbA, "dup");
+    QStringList right;
+    Answer(nullptr, &right, QStringList{});
+    ASSERT_TRUE(Run("M_IDX"));
+    EXPECT_EQ(right, QStringList{"b"});
+    EXPECT_EQ(MonitorLines().mid(0, 3).filter("ALTER").value(0),
+              "> ALTER TABLE dup DROP INDEX i1, DROP INDEX i2");
+    EXPECT_TRUE(Indexes("dup").isEmpty());
 }
 
 } // namespace
