@@ -1,6 +1,9 @@
 #include "schema/SchemaSubsystem.h"
 
+#include "schema/databases/DatabaseCommands.h"
 #include "schema/dialogs/SchemaDialogs.h"
+#include "schema/keys/KeyCommands.h"
+#include "shell/MainFrame.h"
 #include "shell/WindowRegistry.h"
 
 namespace {
@@ -22,6 +25,9 @@ Subsystem SchemaSubsystem()
         w.Register({11, "TFObjektLeeren", make<TFObjektLeeren>, 570});
         w.Register({21, "TFSecureDelete", make<TFSecureDelete>, 574});
     };
-    s.install = [](MainFrame &) {};
+    s.install = [](MainFrame &main) {
+        main.AddFeature<DatabaseCommands>();
+        main.AddFeature<KeyCommands>();
+    };
     return s;
 }
