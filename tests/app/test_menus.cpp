@@ -42,8 +42,10 @@ protected:
         for (QMenu *menu : {Form().Ansicht1, Form().Administration1, Form().Datenbank1, Form().Tabelle1,
                             Form().Spalte1, Popups().M_Tree})
             all(menu, all);
-        // The content command is built; here only its entries matter.
+        // The content and copy commands are built; here only their entries matter.
         main->SetCommand(Form().M_Inhalt, [this] { ++runs["M_Inhalt"]; });
+        main->SetCommand(main->MenuItem("StrukturDatenkopieren1"),
+                         [this] { ++runs["StrukturDatenkopieren1"]; });
         main->SetCommand(Popups().PRIMARYKEYlschen2, [] {});
         main->SetCommand(Popups().INDEXlsche1, [] {});
     }
