@@ -23,8 +23,9 @@ protected:
         MainWindowTest::SetUp();
         if (IsSkipped())
             return;
-        execOrFail(other, {"INSERT INTO " + kDbA + ".t1 (name, grp, note) VALUES ('a', 1, 'x'), ('b', 2, NULL)",
-                           "INSERT INTO " + kDbA + ".t2 VALUES (1), (2), (3)"});
+        execOrFail(other,
+                   {"INSERT INTO " + kDbA + ".t1 (name, grp, note) VALUES ('a', 1, 'x'), ('b', 2, NULL)",
+                    "INSERT INTO " + kDbA + ".t2 VALUES (1), (2), (3)"});
         Connect();
     }
 
@@ -81,7 +82,8 @@ protected:
     }
     void AllowPlainDelete()
     {
-        ASSERT_TRUE(shell.Context().settings.WriteBool(Settings::General, Settings::SecureTableDelete, false));
+        ASSERT_TRUE(
+            shell.Context().settings.WriteBool(Settings::General, Settings::SecureTableDelete, false));
     }
 
     QString Esc(const QString &v) { return other.EscapeString(v); }
@@ -105,8 +107,8 @@ protected:
     }
     QString Engine(const QString &db, const QString &table)
     {
-        return queryValue(other, "SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + Esc(db) +
-                                     "' AND TABLE_NAME = '" + Esc(table) + "'");
+        return queryValue(other, "SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
+                                     Esc(db) + "' AND TABLE_NAME = '" + Esc(table) + "'");
     }
     // The statements sent since the monitor held before lines.
     QStringList SentSince(const QStringList &before)
@@ -131,6 +133,7 @@ TEST_F(TableOperationsTest, OrdinaryNamesGiveTheDesignsStatements)
     EXPECT_TRUE(TableExists(kDbA, "t9"));
     EXPECT_FALSE(TableExists(kDbA, "t2"));
     ASSERT_NE(Node(kDbA, "t9"), nullptr);
+    EXPECT_EQ(main->CurrentTable(), "t9");
 
     Click(kDbA, "t1");
     AnswerName("t3");
@@ -154,6 +157,7 @@ TEST_F(TableOperationsTest, OrdinaryNamesGiveTheDesignsStatements)
     EXPECT_TRUE(MonitorLines().contains("> DROP TABLE t9;"));
     EXPECT_FALSE(TableExists(kDbA, "t9"));
     EXPECT_EQ(Node(kDbA, "t9"), nullptr);
+    EXPECT_EQ(main->CurrentTable(), QString());
     EXPECT_EQ(shell.prompts.messages(), QStringList{main->GetText(9124)});
     EXPECT_FALSE(WorkingShown());
 }
@@ -163,7 +167,8 @@ TEST_F(TableOperationsTest, AwkwardNamesAreQuotedInEveryCommand)
     AllowPlainDelete();
     // "a, b" must never drop a and b.
     execOrFail(other, {"CREATE TABLE " + kDbA + ".a (x INT)", "CREATE TABLE " + kDbA + ".b (x INT)"});
-    const QStringList names = {"qz`tick", "qz blank", "order", QString::fromUtf8("qz_äöü"), "a, b", "T", "CREATE"};
+    const QStringList names = {"qz`tick", "qz blank", "order", QString::fromUtf8("qz_äöü"),
+                               "a, b",    "T",        "CREATE"};
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
         shell.prompts.clear();
@@ -273,17 +278,23 @@ TEST_F(TableOperationsTest, ViewsAreRefusedExceptDropAndRename)
 
 TEST_F(TableOperationsTest, CopiesHereNameOnlyTheTableAndLetTheServerNameForeignKeys)
 {
-    execOrFail(other, {"CREATE TABLE " + kDbA +
-                           ".child (id INT PRIMARY KEY, t1_id INT, twice INT AS (id * 2) VIRTUAL, "
-                           "CONSTRAINT fk_child FOREIGN KEY (t1_id) REFERENCES t1 (id)) ENGINE=InnoDB",
-                       "INSERT INTO " + kDbA + ".child (id, t1_id) VALUES (1, 1), (2, 2), (3, NULL)"});
+    execOrFail(
+        other,
+        {"CREATE TABLE " + kDbA +
+             ".child (id INT PRIMARY KEY, t1_id INT, twice INT AS (id * 2) VIRTUAL, hidden INT INVISIBLE, "
+             "CONSTRAINT fk_child FOREIGN KEY (t1_id) REFERENCES t1 (id)) ENGINE=InnoDB",
+         "INSERT INTO " + kDbA + ".child (id, t1_id, hidden) VALUES (1, 1, 7), (2, 2, 8), (3, NULL, 9)"});
     Refresh();
     Click(kDbA, "child");
     AnswerName("child2");
     ASSERT_TRUE(Run("M_StruktKopieren"));
     EXPECT_TRUE(shell.prompts.messages().isEmpty()) << shell.prompts.messages().join("; ").toStdString();
-    EXPECT_TRUE(MonitorLines().contains("> INSERT INTO child2 (id, t1_id) SELECT id, t1_id FROM child"));
+    // SELECT * would leave out the invisible column and cannot fill the generated one.
+    EXPECT_TRUE(MonitorLines().contains(
+        "> INSERT INTO child2 (id, t1_id, hidden) SELECT id, t1_id, hidden FROM child"));
     EXPECT_EQ(Count(kDbA, "child2"), "3");
+    EXPECT_EQ(queryValue(other, "SELECT GROUP_CONCAT(hidden, twice ORDER BY id) FROM qzmw_a.child2"),
+              "72,84,96");
     EXPECT_EQ(Checksum(kDbA, "child2"), Checksum(kDbA, "child"));
     EXPECT_EQ(queryValue(other, "SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE "
                                 "CONSTRAINT_SCHEMA = 'qzmw_a' AND TABLE_NAME = 'child2'"),
@@ -297,7 +308,8 @@ TEST_F(TableOperationsTest, CopiesHereNameOnlyTheTableAndLetTheServerNameForeign
     AnswerName("t2");
     ASSERT_TRUE(Run("M_TabKopieren"));
     ASSERT_EQ(shell.prompts.messages().size(), 1);
-    EXPECT_TRUE(shell.prompts.messages().first().startsWith("1050 - ")) << shell.prompts.messages()[0].toStdString();
+    EXPECT_TRUE(shell.prompts.messages().first().startsWith("1050 - "))
+        << shell.prompts.messages()[0].toStdString();
     EXPECT_EQ(allRows(other, "SHOW CREATE TABLE qzmw_a.t2").value(0), before);
     EXPECT_EQ(Count(kDbA, "t2"), "3");
     EXPECT_FALSE(WorkingShown());
@@ -330,7 +342,8 @@ TEST_F(TableOperationsTest, CopiesIntoAnotherDatabaseKeepTheNameAndTheRows)
     AnswerChoice(kDbB);
     ASSERT_TRUE(Run("StrukturDatenkopieren1"));
     ASSERT_EQ(shell.prompts.messages().size(), 1);
-    EXPECT_TRUE(shell.prompts.messages().first().startsWith("1050 - ")) << shell.prompts.messages()[0].toStdString();
+    EXPECT_TRUE(shell.prompts.messages().first().startsWith("1050 - "))
+        << shell.prompts.messages()[0].toStdString();
     EXPECT_EQ(Count(kDbB, "t1"), "0");
     EXPECT_FALSE(WorkingShown());
 }
@@ -365,11 +378,12 @@ TEST_F(TableOperationsTest, TheTypeMenuOffersTheServersEnginesAndReportsASubstit
 {
     Click(kDbA, "t2");
     Commands().UpdateTypeMenu();
-    for (const auto &[item, visible] : std::vector<std::pair<const char *, bool>>{{"M_SingleTypISAM", false},
-                                                                                  {"M_SingleTypMyISAM", true},
-                                                                                  {"M_SingleTypHEAP", true},
-                                                                                  {"M_SingleTypInnoDB", true},
-                                                                                  {"M_SingleTypBDB", false}}) {
+    for (const auto &[item, visible] :
+         std::vector<std::pair<const char *, bool>>{{"M_SingleTypISAM", false},
+                                                    {"M_SingleTypMyISAM", true},
+                                                    {"M_SingleTypHEAP", true},
+                                                    {"M_SingleTypInnoDB", true},
+                                                    {"M_SingleTypBDB", false}}) {
         SCOPED_TRACE(item);
         EXPECT_EQ(main->MenuItem(QLatin1String(item))->isVisible(), visible);
     }

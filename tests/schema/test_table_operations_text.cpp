@@ -30,20 +30,24 @@ TEST(TableCopyText, OnlyTheNameAfterCreateTableIsReplaced)
 TEST(TableCopyText, ForeignKeysLoseTheirNamesAndNothingElseChanges)
 {
     const Case cases[] = {
-        {"CREATE TABLE `c` (\n  `id` int,\n  KEY `fk` (`id`),\n  CONSTRAINT `fk` FOREIGN KEY (`id`) REFERENCES "
+        {"CREATE TABLE `c` (\n  `id` int,\n  KEY `fk` (`id`),\n  CONSTRAINT `fk` FOREIGN KEY (`id`) "
+         "REFERENCES "
          "`p` (`id`),\n  CONSTRAINT `a``b` FOREIGN KEY (`id`) REFERENCES `p` (`id`) ON DELETE CASCADE\n)",
-         "CREATE TABLE `c` (\n  `id` int,\n  KEY `fk` (`id`),\n  FOREIGN KEY (`id`) REFERENCES `p` (`id`),\n  "
+         "CREATE TABLE `c` (\n  `id` int,\n  KEY `fk` (`id`),\n  FOREIGN KEY (`id`) REFERENCES `p` (`id`),\n "
+         " "
          "FOREIGN KEY (`id`) REFERENCES `p` (`id`) ON DELETE CASCADE\n)"},
         // Check constraints are named per table; text inside names, defaults
         // and comments is never edited.
-        {"CREATE TABLE `c` (\n  `x\n  CONSTRAINT y FOREIGN KEY` int DEFAULT 'it''s\n  CONSTRAINT z FOREIGN KEY',\n"
+        {"CREATE TABLE `c` (\n  `x\n  CONSTRAINT y FOREIGN KEY` int DEFAULT 'it''s\n  CONSTRAINT z FOREIGN "
+         "KEY',\n"
          "  CONSTRAINT `ck` CHECK (`id` > 0)\n) COMMENT='\\'\n  CONSTRAINT w FOREIGN KEY'",
          nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);
         const QString input = QString::fromUtf8(c.input);
-        EXPECT_EQ(TableSql::WithoutForeignKeyNames(input), c.expected ? QString::fromUtf8(c.expected) : input);
+        EXPECT_EQ(TableSql::WithoutForeignKeyNames(input),
+                  c.expected ? QString::fromUtf8(c.expected) : input);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "schema/operations/TableSql.h"
 #include "shell/MainFrame.h"
 #include "shell/TFArbeite.h"
+#include "shell/TPanel.h"
 
 #include <QAction>
 #include <QMenu>
@@ -76,11 +77,14 @@ void TableCommands::M_TabLoeschenClick()
     {
         WorkingWindowScope working(m_main.Working());
         // DROP TABLE refuses a view; the object the user chose goes.
-        const QString what = IsView(server, database, table) ? QStringLiteral("DROP VIEW ")
-                                                             : QStringLiteral("DROP TABLE ");
+        const QString what =
+            IsView(server, database, table) ? QStringLiteral("DROP VIEW ") : QStringLiteral("DROP TABLE ");
         Q2Reset reset(m_main.Q_2());
         ExecuteInDatabase(m_main, database, what + server.QuoteIdentifier(table) + QLatin1Char(';'));
     }
+    // The commands must not go on acting on a table that is gone.
+    m_main.Control<TPanel>("L_Tabelle")->SetCaption(QString());
+    m_main.Control<TPanel>("L_Spalte")->SetCaption(QString());
     m_main.BaueListe();
 }
 
@@ -98,7 +102,8 @@ void TableCommands::M_TabLeerenClick()
         return;
     WorkingWindowScope working(m_main.Working());
     Q2Reset reset(m_main.Q_2());
-    ExecuteInDatabase(m_main, database, QStringLiteral("DELETE FROM ") + m_main.MainServer().QuoteIdentifier(table));
+    ExecuteInDatabase(m_main, database,
+                      QStringLiteral("DELETE FROM ") + m_main.MainServer().QuoteIdentifier(table));
 }
 
 void TableCommands::M_TabUmbenennenClick()
@@ -119,10 +124,13 @@ void TableCommands::M_TabUmbenennenClick()
                                 ? QStringLiteral("RENAME TABLE ") + server.QuoteIdentifier(table) +
                                       QStringLiteral(" TO ") + server.QuoteIdentifier(name) + QLatin1Char(';')
                                 : QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(table) +
-                                      QStringLiteral(" RENAME ") + server.QuoteIdentifier(name) + QLatin1Char(';');
+                                      QStringLiteral(" RENAME ") + server.QuoteIdentifier(name) +
+                                      QLatin1Char(';');
         Q2Reset reset(m_main.Q_2());
         ExecuteInDatabase(m_main, database, sql);
     }
+    // The current table goes on under its new name.
+    m_main.Control<TPanel>("L_Tabelle")->SetCaption(name);
     m_main.BaueListe();
 }
 
@@ -150,8 +158,8 @@ void TableCommands::maintain(Maintenance what)
     Q2Reset reset(q);
     {
         WorkingWindowScope working(m_main.Working());
-        const QString verb =
-            what == Maintenance::Optimize ? QStringLiteral("OPTIMIZE TABLE ") : QStringLiteral("REPAIR TABLE ");
+        const QString verb = what == Maintenance::Optimize ? QStringLiteral("OPTIMIZE TABLE ")
+                                                           : QStringLiteral("REPAIR TABLE ");
         OpenQ2(q, database, verb + m_main.MainServer().QuoteIdentifier(table) + QLatin1Char(';'));
     }
     ShowInDataWindow(m_main, {Formatted(m_main.GetText(9024), {table}), false, false});
@@ -189,7 +197,8 @@ void TableCommands::ChangeType(const QString &type)
         }
     }
     if (!warnings.isEmpty())
-        prompts().showError(Formatted(m_main.GetText(9403), {type, QLatin1Char('\n') + warnings.join(QLatin1Char('\n'))}));
+        prompts().showError(
+            Formatted(m_main.GetText(9403), {type, QLatin1Char('\n') + warnings.join(QLatin1Char('\n'))}));
 }
 
 void TableCommands::UpdateTypeMenu()

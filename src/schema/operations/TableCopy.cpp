@@ -39,8 +39,8 @@ QString insertStatement(TMySQLServer &server, const QString &database, const QSt
     const QString columns = CopyColumns(server, database, table);
     if (columns.isEmpty())
         return QStringLiteral("INSERT INTO ") + target + QStringLiteral(" SELECT * FROM ") + source;
-    return QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") + columns + QStringLiteral(") SELECT ") +
-           columns + QStringLiteral(" FROM ") + source;
+    return QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") + columns +
+           QStringLiteral(") SELECT ") + columns + QStringLiteral(" FROM ") + source;
 }
 
 } // namespace
@@ -84,9 +84,8 @@ void TableCommands::copyHere(Content what)
         // Only the name after "CREATE TABLE " changes: the old name may occur
         // anywhere else in the text (inside CREATE for a table named T). The
         // foreign keys lose their names: those are unique per database.
-        const QString create =
-            WithTableName(WithoutForeignKeyNames(CreateTableText(m_main, database, table)),
-                          server.QuoteIdentifier(name));
+        const QString create = WithTableName(WithoutForeignKeyNames(CreateTableText(m_main, database, table)),
+                                             server.QuoteIdentifier(name));
         if (create.isEmpty())
             return;
         ExecuteInDatabase(m_main, database, create);

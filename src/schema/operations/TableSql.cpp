@@ -181,11 +181,11 @@ QString CopyColumns(TMySQLServer &server, const QString &database, const QString
     bool special = false;
     for (q.First(); !q.Eof(); q.Next()) {
         const TField *extraField = q.FindField(QStringLiteral("Extra"));
-        const QString extra = extraField && !extraField->IsNull() ? extraField->AsString().toUpper() : QString();
-        const bool generated = extra.contains(QLatin1String("GENERATED")) ||
-                               extra.contains(QLatin1String("VIRTUAL")) ||
-                               extra.contains(QLatin1String("PERSISTENT")) ||
-                               extra.contains(QLatin1String("STORED"));
+        const QString extra =
+            extraField && !extraField->IsNull() ? extraField->AsString().toUpper() : QString();
+        const bool generated =
+            extra.contains(QLatin1String("GENERATED")) || extra.contains(QLatin1String("VIRTUAL")) ||
+            extra.contains(QLatin1String("PERSISTENT")) || extra.contains(QLatin1String("STORED"));
         if (generated || extra.contains(QLatin1String("INVISIBLE")))
             special = true;
         if (!generated)
