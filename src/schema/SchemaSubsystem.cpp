@@ -3,7 +3,7 @@
 #include "schema/databases/DatabaseCommands.h"
 #include "schema/dialogs/SchemaDialogs.h"
 #include "schema/keys/KeyCommands.h"
-#include "schema/operations/TableCommands.h"
+#include "schema/operations/TableOperations.h"
 #include "shell/MainFrame.h"
 #include "shell/WindowRegistry.h"
 
@@ -29,7 +29,7 @@ Subsystem SchemaSubsystem()
     s.install = [](MainFrame &main) {
         main.AddFeature<DatabaseCommands>();
         main.AddFeature<KeyCommands>();
-        main.AddFeature<TableCommands>();
+        main.AddFeature<TableOperations>();
     };
     return s;
 }

@@ -7,7 +7,7 @@
 #include "core/Settings.h"
 #include "data/TFDaten.h"
 #include "schema/dialogs/SchemaDialogs.h"
-#include "schema/operations/TableCommands.h"
+#include "schema/operations/TableOperations.h"
 #include "shell/TFArbeite.h"
 
 #include <QLineEdit>
@@ -29,7 +29,7 @@ protected:
         Connect();
     }
 
-    TableCommands &Commands() { return *main->Feature<TableCommands>(); }
+    TableOperations &Commands() { return *main->Feature<TableOperations>(); }
     bool Run(const char *item) { return main->Commands().Run(main->MenuItem(QLatin1String(item))); }
     void Refresh() { main->BaueListe(); }
 

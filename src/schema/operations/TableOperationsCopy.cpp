@@ -5,7 +5,7 @@
 #include "core/Prompts.h"
 #include "schema/SchemaPrompts.h"
 #include "schema/SchemaStatements.h"
-#include "schema/operations/TableCommands.h"
+#include "schema/operations/TableOperations.h"
 #include "schema/operations/TableSql.h"
 #include "shell/MainFrame.h"
 #include "shell/TFArbeite.h"
@@ -45,27 +45,27 @@ QString insertStatement(TMySQLServer &server, const QString &database, const QSt
 
 } // namespace
 
-void TableCommands::M_TabKopierenClick()
+void TableOperations::M_TabKopierenClick()
 {
     copyHere(Content::Structure);
 }
 
-void TableCommands::M_StruktKopierenClick()
+void TableOperations::M_StruktKopierenClick()
 {
     copyHere(Content::StructureAndData);
 }
 
-void TableCommands::Strukturkopieren1Click()
+void TableOperations::Strukturkopieren1Click()
 {
     copyElsewhere(Content::Structure);
 }
 
-void TableCommands::StrukturDatenkopieren1Click()
+void TableOperations::StrukturDatenkopieren1Click()
 {
     copyElsewhere(Content::StructureAndData);
 }
 
-void TableCommands::copyHere(Content what)
+void TableOperations::copyHere(Content what)
 {
     const QString database = m_main.CurrentDatabase();
     const QString table = m_main.CurrentTable();
@@ -96,7 +96,7 @@ void TableCommands::copyHere(Content what)
     });
 }
 
-void TableCommands::copyElsewhere(Content what)
+void TableOperations::copyElsewhere(Content what)
 {
     const QString database = m_main.CurrentDatabase();
     const QString table = m_main.CurrentTable();

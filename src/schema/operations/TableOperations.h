@@ -12,10 +12,10 @@ class MainFrame;
 // a statement the server refuses reaches the standard error box and ends
 // the command there. Commands that make no sense for a view refuse it with
 // a message before sending anything; drop and rename treat a view as one.
-class TableCommands : public MainFeature
+class TableOperations : public MainFeature
 {
 public:
-    explicit TableCommands(MainFrame &main);
+    explicit TableOperations(MainFrame &main);
 
     void M_TabLoeschenClick();
     void M_TabLeerenClick();

@@ -1,4 +1,4 @@
-#include "schema/operations/TableCommands.h"
+#include "schema/operations/TableOperations.h"
 
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
@@ -30,7 +30,7 @@ const std::pair<const char *, const char *> kTypeItems[] = {
 
 } // namespace
 
-TableCommands::TableCommands(MainFrame &main) : m_main(main)
+TableOperations::TableOperations(MainFrame &main) : m_main(main)
 {
     main.SetCommand(QStringLiteral("M_TabLoeschen"), [this] { M_TabLoeschenClick(); });
     main.SetCommand(QStringLiteral("M_TabLeeren"), [this] { M_TabLeerenClick(); });
@@ -52,7 +52,7 @@ TableCommands::TableCommands(MainFrame &main) : m_main(main)
     });
 }
 
-bool TableCommands::refuseView(const QString &database, const QString &table)
+bool TableOperations::refuseView(const QString &database, const QString &table)
 {
     if (!IsView(m_main.MainServer(), database, table))
         return false;
@@ -60,7 +60,7 @@ bool TableCommands::refuseView(const QString &database, const QString &table)
     return true;
 }
 
-void TableCommands::M_TabLoeschenClick()
+void TableOperations::M_TabLoeschenClick()
 {
     const QString database = m_main.CurrentDatabase();
     const QString table = m_main.CurrentTable();
@@ -88,7 +88,7 @@ void TableCommands::M_TabLoeschenClick()
     m_main.BaueListe();
 }
 
-void TableCommands::M_TabLeerenClick()
+void TableOperations::M_TabLeerenClick()
 {
     const QString database = m_main.CurrentDatabase();
     const QString table = m_main.CurrentTable();
@@ -106,7 +106,7 @@ void TableCommands::M_TabLeerenClick()
                       QStringLiteral("DELETE FROM ") + m_main.MainServer().QuoteIdentifier(table));
 }
 
-void TableCommands::M_TabUmbenennenClick()
+void TableOperations::M_TabUmbenennenClick()
 {
     const QString database = m_main.CurrentDatabase();
     const QString table = m_main.CurrentTable();
@@ -134,19 +134,19 @@ void TableCommands::M_TabUmbenennenClick()
     m_main.BaueListe();
 }
 
-void TableCommands::M_TabOptClick()
+void TableOperations::M_TabOptClick()
 {
     maintain(Maintenance::Optimize);
 }
 
-void TableCommands::M_RepairClick()
+void TableOperations::M_RepairClick()
 {
     maintain(Maintenance::Repair);
 }
 
 // The server answers with rows (status, notes, errors) even when it could
 // not treat the table: the user sees them read-only in the data window.
-void TableCommands::maintain(Maintenance what)
+void TableOperations::maintain(Maintenance what)
 {
     const QString database = m_main.CurrentDatabase();
     const QString table = m_main.CurrentTable();
@@ -165,7 +165,7 @@ void TableCommands::maintain(Maintenance what)
     ShowInDataWindow(m_main, {Formatted(m_main.GetText(9024), {table}), false, false});
 }
 
-void TableCommands::ChangeType(const QString &type)
+void TableOperations::ChangeType(const QString &type)
 {
     const QString database = m_main.CurrentDatabase();
     const QString table = m_main.CurrentTable();
@@ -201,7 +201,7 @@ void TableCommands::ChangeType(const QString &type)
             Formatted(m_main.GetText(9403), {type, QLatin1Char('\n') + warnings.join(QLatin1Char('\n'))}));
 }
 
-void TableCommands::UpdateTypeMenu()
+void TableOperations::UpdateTypeMenu()
 {
     TMySQLServer &server = m_main.MainServer();
     if (!server.Connected())
