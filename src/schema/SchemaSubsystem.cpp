@@ -1,6 +1,9 @@
 #include "schema/SchemaSubsystem.h"
 
+#include "schema/columns/ColumnCommands.h"
+#include "schema/columns/TFSpalte.h"
 #include "schema/dialogs/SchemaDialogs.h"
+#include "shell/MainFrame.h"
 #include "shell/WindowRegistry.h"
 
 namespace {
@@ -19,9 +22,12 @@ Subsystem SchemaSubsystem()
         w.Register({2, "TFAuswahl", make<TFAuswahl>});
         w.Register({6, "TFNeuesObjekt", make<TFNeuesObjekt>, 573});
         w.Register({8, "TFObjektLoeschen", make<TFObjektLoeschen>, 571});
+        w.Register({10, "TFSpalte", make<TFSpalte>, 576});
         w.Register({11, "TFObjektLeeren", make<TFObjektLeeren>, 570});
         w.Register({21, "TFSecureDelete", make<TFSecureDelete>, 574});
     };
-    s.install = [](MainFrame &) {};
+    s.install = [](MainFrame &main) {
+        main.AddFeature<ColumnCommands>();
+    };
     return s;
 }
