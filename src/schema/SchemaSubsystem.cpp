@@ -3,6 +3,8 @@
 #include "schema/columns/ColumnCommands.h"
 #include "schema/columns/TFSpalte.h"
 #include "schema/dialogs/SchemaDialogs.h"
+#include "schema/tables/TFNeueTabelle.h"
+#include "schema/tables/TableCommands.h"
 #include "shell/MainFrame.h"
 #include "shell/WindowRegistry.h"
 
@@ -24,10 +26,12 @@ Subsystem SchemaSubsystem()
         w.Register({8, "TFObjektLoeschen", make<TFObjektLoeschen>, 571});
         w.Register({10, "TFSpalte", make<TFSpalte>, 576});
         w.Register({11, "TFObjektLeeren", make<TFObjektLeeren>, 570});
+        w.Register({16, "TFNeueTabelle", make<TFNeueTabelle>, 42});
         w.Register({21, "TFSecureDelete", make<TFSecureDelete>, 574});
     };
     s.install = [](MainFrame &main) {
         main.AddFeature<ColumnCommands>();
+        main.AddFeature<TableCommands>();
     };
     return s;
 }
