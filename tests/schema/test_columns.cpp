@@ -116,7 +116,8 @@ TEST_F(ColumnsTest, OrdinaryNamesGiveTheDesignStatements)
         EXPECT_FALSE(e.CB_Position()->isVisibleTo(&e));
     });
     Run("M_SpalteAendern");
-    EXPECT_EQ(Alters().value(0), "ALTER TABLE kunde MODIFY name varchar(40) default 'x'   NOT NULL COMMENT 'Name des Kunden'  ;")
+    EXPECT_EQ(Alters().value(0),
+              "ALTER TABLE kunde MODIFY name varchar(40) default 'x'   NOT NULL COMMENT 'Name des Kunden'  ;")
         << "the comment is kept";
     EXPECT_TRUE(Editor().E_Field()->isEnabled());
     EXPECT_EQ(main->Q_1().FieldByName("Field")->AsString(), "name") << "the grid stays on the row";
@@ -219,10 +220,11 @@ TEST_F(ColumnsTest, AwkwardNamesAndValuesAreQuotedAndEscaped)
     Select("a`b");
     shell.prompts.answerModal([](QObject *) { return int(QDialog::Accepted); });
     Run("M_SpalteLoeschen");
-    const QString all = allRows(other, "SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION SEPARATOR '/') "
-                                       "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='" +
-                                           kDbA + "' AND TABLE_NAME='my table'")
-                            .value(0);
+    const QString all =
+        allRows(other, "SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION SEPARATOR '/') "
+                       "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='" +
+                           kDbA + "' AND TABLE_NAME='my table'")
+            .value(0);
     EXPECT_EQ(all, QString::fromUtf8("k/order/v/from/select/Größe/x,y"));
 }
 
@@ -243,8 +245,9 @@ TEST_F(ColumnsTest, RenameKeepsTheWholeDefinition)
 
 TEST_F(ColumnsTest, AutoIncrementCommandsKeepCommentAndCollation)
 {
-    execOrFail(other, {"CREATE TABLE " + kDbA +
-                       ".ai (k int NOT NULL COMMENT 'key', c varchar(5) character set latin1, PRIMARY KEY (k))"});
+    execOrFail(other,
+               {"CREATE TABLE " + kDbA +
+                ".ai (k int NOT NULL COMMENT 'key', c varchar(5) character set latin1, PRIMARY KEY (k))"});
     Open("ai");
     Select("c");
     Run("M_Auto1");
@@ -297,7 +300,8 @@ TEST_F(ColumnsTest, RefusalsAndCancelSendNothing)
     });
     Run("M_TabSpalteNeu");
     ASSERT_EQ(shell.prompts.messages().size(), 1);
-    EXPECT_TRUE(shell.prompts.messages()[0].startsWith("1060 - ")) << shell.prompts.messages()[0].toStdString();
+    EXPECT_TRUE(shell.prompts.messages()[0].startsWith("1060 - "))
+        << shell.prompts.messages()[0].toStdString();
     ExpectWorkingWindowHidden();
     EXPECT_EQ(ShowCreate("kunde"), before);
 }

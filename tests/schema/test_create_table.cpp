@@ -85,11 +85,13 @@ protected:
 
 TEST_F(CreateTableTest, OrdinaryNamesGiveTheDesignStatement)
 {
-    AnswerDialog("kunde", "Default",
-                 {Row("id", "int", "11", "", "NOT NULL", "auto_increment", "P"), Row("name", "varchar", "40", "x")});
+    AnswerDialog(
+        "kunde", "Default",
+        {Row("id", "int", "11", "", "NOT NULL", "auto_increment", "P"), Row("name", "varchar", "40", "x")});
     Run();
-    EXPECT_EQ(CreateStatement(), (QStringList{"CREATE TABLE kunde", "(", "id int(11) NOT NULL PRIMARY KEY auto_increment,",
-                                              "name varchar(40) default 'x' NULL  ", ");"}));
+    EXPECT_EQ(CreateStatement(),
+              (QStringList{"CREATE TABLE kunde", "(", "id int(11) NOT NULL PRIMARY KEY auto_increment,",
+                           "name varchar(40) default 'x' NULL  ", ");"}));
     EXPECT_EQ(Statements().size(), 1) << "the Default type sends no engine change";
     EXPECT_EQ(Columns("kunde"), (QStringList{"id|int(11)|NO|NULL|PRI", "name|varchar(40)|YES|'x'|"}));
     EXPECT_NE(Node(kDbA, "kunde"), nullptr) << "the tree is rebuilt";
@@ -99,16 +101,20 @@ TEST_F(CreateTableTest, OrdinaryNamesGiveTheDesignStatement)
 TEST_F(CreateTableTest, TwoPrimaryKeyRowsGiveOneKeyAndTheEngineIsChanged)
 {
     AnswerDialog("pair", "InnoDB",
-                 {Row("a", "int", "", "", "NOT NULL", "", "P"), Row("b", "decimal(10,2)", "", "", "NOT NULL", "", "P"),
+                 {Row("a", "int", "", "", "NOT NULL", "", "P"),
+                  Row("b", "decimal(10,2)", "", "", "NOT NULL", "", "P"),
                   Row("c", "enum('x','it''s')", "", "it's")});
     Run();
-    EXPECT_EQ(CreateStatement().mid(2), (QStringList{"a int NOT NULL  ,", "b decimal(10,2) NOT NULL  ,",
-                                                     "c enum('x','it\\'s') default 'it\\'s' NULL  ,",
-                                                     "PRIMARY KEY (a, b)", ");"}));
+    EXPECT_EQ(CreateStatement().mid(2),
+              (QStringList{"a int NOT NULL  ,", "b decimal(10,2) NOT NULL  ,",
+                           "c enum('x','it\\'s') default 'it\\'s' NULL  ,", "PRIMARY KEY (a, b)", ");"}));
     EXPECT_EQ(Statements().value(0), "ALTER TABLE pair ENGINE=InnoDB");
-    EXPECT_EQ(allRows(other, "SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS "
-                             "WHERE TABLE_SCHEMA='" + kDbA + "' AND TABLE_NAME='pair' AND INDEX_NAME='PRIMARY'"),
-              QStringList{"a,b"});
+    EXPECT_EQ(
+        allRows(other,
+                "SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS "
+                "WHERE TABLE_SCHEMA='" +
+                    kDbA + "' AND TABLE_NAME='pair' AND INDEX_NAME='PRIMARY'"),
+        QStringList{"a,b"});
     EXPECT_EQ(Columns("pair").value(2), "c|enum('x','it''s')|YES|'it''s'|");
 }
 
@@ -118,12 +124,14 @@ TEST_F(CreateTableTest, AwkwardNamesAreQuoted)
     for (int key = 1; key <= 38; ++key)
         ASSERT_TRUE(s.WriteBool("CHECKNAMES", QString::number(key), false));
     const QString table = QString::fromUtf8("neue`Tabelle, ä");
-    AnswerDialog(table, "Default",
-                 {Row("select", "int"), Row("a b", "varchar", "5", "x'y\\z"), Row("Größe", "int"), Row("x,y", "int")});
+    AnswerDialog(
+        table, "Default",
+        {Row("select", "int"), Row("a b", "varchar", "5", "x'y\\z"), Row("Größe", "int"), Row("x,y", "int")});
     Run();
     EXPECT_TRUE(shell.prompts.messages().isEmpty()) << shell.prompts.messages().join("\n").toStdString();
-    EXPECT_EQ(Columns(table), (QStringList{"select|int(11)|YES|NULL|", "a b|varchar(5)|YES|'x''y\\\\z'|",
-                                           QString::fromUtf8("Größe|int(11)|YES|NULL|"), "x,y|int(11)|YES|NULL|"}));
+    EXPECT_EQ(Columns(table),
+              (QStringList{"select|int(11)|YES|NULL|", "a b|varchar(5)|YES|'x''y\\\\z'|",
+                           QString::fromUtf8("Größe|int(11)|YES|NULL|"), "x,y|int(11)|YES|NULL|"}));
 }
 
 TEST_F(CreateTableTest, RefusalsKeepTheDialogOpenAndCreateNothing)
@@ -136,9 +144,9 @@ TEST_F(CreateTableTest, RefusalsKeepTheDialogOpenAndCreateNothing)
         QString arg;
     };
     const QList<Case> cases = {
-        {"T1", {Row("a", "int")}, 9117, {}},        // another letter case of an existing table
-        {"fresh", {ColumnRow{}}, 9074, {}},         // one appended, untouched row
-        {"a b", {Row("a", "int")}, 9072, {}},       // forbidden character in the table name
+        {"T1", {Row("a", "int")}, 9117, {}},  // another letter case of an existing table
+        {"fresh", {ColumnRow{}}, 9074, {}},   // one appended, untouched row
+        {"a b", {Row("a", "int")}, 9072, {}}, // forbidden character in the table name
         {"fresh", {Row("ok", "int"), Row("", "int", "", "", "NOT NULL")}, 9073, ""},
         {"fresh", {Row("ok", "int", "", "", "NULL; DROP TABLE t1", "")}, 9381, "ok"},
     };
@@ -162,7 +170,8 @@ TEST_F(CreateTableTest, RefusalsKeepTheDialogOpenAndCreateNothing)
     AnswerDialog("fresh", "Default", {Row("a", "nosuchtype")});
     Run();
     ASSERT_EQ(shell.prompts.messages().size(), 1);
-    EXPECT_TRUE(shell.prompts.messages()[0].contains("nosuchtype")) << shell.prompts.messages()[0].toStdString();
+    EXPECT_TRUE(shell.prompts.messages()[0].contains("nosuchtype"))
+        << shell.prompts.messages()[0].toStdString();
     EXPECT_FALSE(main->Working()->isVisible());
     EXPECT_EQ(CreateStatement().value(0), "CREATE TABLE fresh");
     EXPECT_EQ(Statements().size(), 1);
@@ -190,7 +199,7 @@ TEST_F(CreateTableTest, RowButtonsInsertAppendAndDeleteAfterTheQuestion)
         return d.result();
     });
     Run();
-    EXPECT_EQ(shell.prompts.messages(), (QStringList{main->GetText(9121).replace("%s", "b"),
-                                                     main->GetText(9121).replace("%s", "b")}));
+    EXPECT_EQ(shell.prompts.messages(),
+              (QStringList{main->GetText(9121).replace("%s", "b"), main->GetText(9121).replace("%s", "b")}));
     EXPECT_EQ(Columns("rows"), (QStringList{"a|int(11)|YES|NULL|", "c|int(11)|YES|NULL|"}));
 }

@@ -59,9 +59,8 @@ ColumnCommands::ColumnCommands(MainFrame &main) : m_main(main)
     main.SetCommand(QStringLiteral("M_Auto1"), [this] { M_Auto1Click(); });
     main.SetCommand(QStringLiteral("autoincremententfernen1"), [this] { autoincremententfernen1Click(); });
     auto *grid = main.Control<QAbstractItemView>("RowGrid");
-    QObject::connect(grid, &QAbstractItemView::doubleClicked, grid, [this] {
-        m_main.Commands().Run(m_main.MenuItem(QStringLiteral("M_SpalteAendern")));
-    });
+    QObject::connect(grid, &QAbstractItemView::doubleClicked, grid,
+                     [this] { m_main.Commands().Run(m_main.MenuItem(QStringLiteral("M_SpalteAendern"))); });
 }
 
 TFSpalte &ColumnCommands::editor()
@@ -95,7 +94,8 @@ QString ColumnCommands::AddStatement(const TFSpalte &e)
     if (e.CB_DefaultNULL()->isChecked())
         defaultPart = QStringLiteral(" DEFAULT NULL ");
     else if (!e.E_Default()->text().isEmpty())
-        defaultPart = QStringLiteral(" default ") + ColumnDefinition::Literal(server, e.E_Default()->text()) + " ";
+        defaultPart =
+            QStringLiteral(" default ") + ColumnDefinition::Literal(server, e.E_Default()->text()) + " ";
     else if (autoIncrement || ColumnDefinition::TakesNoEmptyDefault(keyword))
         defaultPart = QStringLiteral(" "); // strict mode refuses '' on these
     else
@@ -103,13 +103,14 @@ QString ColumnCommands::AddStatement(const TFSpalte &e)
     bool first = false;
     QString after;
     e.PositionClause(first, after);
-    const QString position = first ? QStringLiteral("FIRST")
+    const QString position = first             ? QStringLiteral("FIRST")
                              : after.isEmpty() ? QString()
                                                : QStringLiteral("AFTER ") + server.QuoteIdentifier(after);
     return QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(m_main.CurrentTable()) + " ADD " +
            server.QuoteIdentifier(e.E_Field()->text()) + " " +
-           ColumnDefinition::TypeText(server, keyword, e.E_Size()->text()) + defaultPart + nullText(e) + "  " +
-           (autoIncrement ? QStringLiteral("auto_increment PRIMARY KEY") : QString()) + " " + position + ";";
+           ColumnDefinition::TypeText(server, keyword, e.E_Size()->text()) + defaultPart + nullText(e) +
+           "  " + (autoIncrement ? QStringLiteral("auto_increment PRIMARY KEY") : QString()) + " " +
+           position + ";";
 }
 
 void ColumnCommands::M_TabSpalteNeuClick()
@@ -175,24 +176,29 @@ void ColumnCommands::M_SpalteAendernClick()
         const QString keyword = e.E_Type()->currentText();
         const bool sameType = keyword.compare(type.keyword, Qt::CaseInsensitive) == 0;
         QString defaultPart;
-        const bool defaultUntouched = e.E_Default()->text() == shownDefault && e.CB_DefaultNULL()->isChecked() == defaultNull;
+        const bool defaultUntouched =
+            e.E_Default()->text() == shownDefault && e.CB_DefaultNULL()->isChecked() == defaultNull;
         if (e.CB_DefaultNULL()->isChecked()) {
             defaultPart = QStringLiteral(" DEFAULT NULL ");
         } else if (defaultUntouched && old.defaultKind == Existing::Default::Expression) {
             defaultPart = QStringLiteral(" default ") + old.defaultValue + " ";
         } else if (defaultUntouched && old.defaultKind == Existing::Default::None) {
             defaultPart = QStringLiteral(" ");
-        } else if (!e.E_Default()->text().isEmpty() || (defaultUntouched && old.defaultKind == Existing::Default::Literal)) {
-            defaultPart = QStringLiteral(" default ") + ColumnDefinition::Literal(server, e.E_Default()->text()) + " ";
+        } else if (!e.E_Default()->text().isEmpty() ||
+                   (defaultUntouched && old.defaultKind == Existing::Default::Literal)) {
+            defaultPart =
+                QStringLiteral(" default ") + ColumnDefinition::Literal(server, e.E_Default()->text()) + " ";
         } else if (e.CB_auto()->isChecked() || ColumnDefinition::TakesNoEmptyDefault(keyword)) {
             defaultPart = QStringLiteral(" ");
         } else {
             defaultPart = QStringLiteral(" default '' ");
         }
-        const QString onUpdate = old.onUpdate.isEmpty() ? QString() : QStringLiteral("on update ") + old.onUpdate + " ";
+        const QString onUpdate =
+            old.onUpdate.isEmpty() ? QString() : QStringLiteral("on update ") + old.onUpdate + " ";
         const QString charset = ColumnDefinition::IsCharacterType(keyword) ? old.charset : QString();
-        const QString comment =
-            old.comment.isEmpty() ? QString() : QStringLiteral(" COMMENT ") + ColumnDefinition::Literal(server, old.comment);
+        const QString comment = old.comment.isEmpty() ? QString()
+                                                      : QStringLiteral(" COMMENT ") +
+                                                            ColumnDefinition::Literal(server, old.comment);
         const QString sql = QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(m_main.CurrentTable()) +
                             " MODIFY " + server.QuoteIdentifier(column) + " " +
                             ColumnDefinition::TypeText(server, keyword, e.E_Size()->text(),
@@ -215,13 +221,14 @@ void ColumnCommands::M_SpalteLoeschenClick()
     if (m_main.CurrentTable().isEmpty() || column.isEmpty())
         return;
     SchemaPrompts ask(m_main);
-    if (!ask.ConfirmDelete(SchemaPrompts::Confirmation::Plain, m_main.GetText(9022), m_main.GetText(9023), column))
+    if (!ask.ConfirmDelete(SchemaPrompts::Confirmation::Plain, m_main.GetText(9022), m_main.GetText(9023),
+                           column))
         return;
     TMySQLServer &server = m_main.MainServer();
     {
         WorkingWindowScope working(m_main.Working());
-        send(QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(m_main.CurrentTable()) + " DROP COLUMN " +
-             server.QuoteIdentifier(column));
+        send(QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(m_main.CurrentTable()) +
+             " DROP COLUMN " + server.QuoteIdentifier(column));
     }
     m_main.RefreshStructure();
 }
@@ -243,8 +250,8 @@ void ColumnCommands::M_SpalteRenameClick()
     const bool hasRenameColumn = v >= 100502 || (v >= 80000 && v < 100000);
     QString sql;
     if (hasRenameColumn) {
-        sql = QStringLiteral("ALTER TABLE ") + table + " RENAME COLUMN " + server.QuoteIdentifier(column) + " TO " +
-              server.QuoteIdentifier(name);
+        sql = QStringLiteral("ALTER TABLE ") + table + " RENAME COLUMN " + server.QuoteIdentifier(column) +
+              " TO " + server.QuoteIdentifier(name);
     } else {
         const std::optional<Existing> existing =
             ColumnDefinition::Read(m_main, m_main.CurrentDatabase(), m_main.CurrentTable(), column);
@@ -273,11 +280,14 @@ void ColumnCommands::M_Auto1Click()
     TMySQLServer &server = m_main.MainServer();
     const QString column = row("Field");
     const QString type = row("Type");
-    const QString n = row("Null") == QLatin1String("YES") ? QStringLiteral("NULL") : QStringLiteral("NOT NULL");
-    const Existing old = ColumnDefinition::Read(m_main, m_main.CurrentDatabase(), m_main.CurrentTable(), column)
-                             .value_or(Existing{});
+    const QString n =
+        row("Null") == QLatin1String("YES") ? QStringLiteral("NULL") : QStringLiteral("NOT NULL");
+    const Existing old =
+        ColumnDefinition::Read(m_main, m_main.CurrentDatabase(), m_main.CurrentTable(), column)
+            .value_or(Existing{});
     const QString comment =
-        old.comment.isEmpty() ? QString() : QStringLiteral(" COMMENT ") + ColumnDefinition::Literal(server, old.comment);
+        old.comment.isEmpty() ? QString()
+                              : QStringLiteral(" COMMENT ") + ColumnDefinition::Literal(server, old.comment);
     send(QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(m_main.CurrentTable()) + " MODIFY " +
          server.QuoteIdentifier(column) + " " + type + old.charset + " " + n + comment + " auto_increment;");
     m_main.Q_2().SetDatabaseName(QString());
@@ -294,11 +304,14 @@ void ColumnCommands::autoincremententfernen1Click()
     }
     TMySQLServer &server = m_main.MainServer();
     const QString column = row("Field");
-    const QString n = row("Null") == QLatin1String("YES") ? QStringLiteral("NULL") : QStringLiteral("NOT NULL");
-    const Existing old = ColumnDefinition::Read(m_main, m_main.CurrentDatabase(), m_main.CurrentTable(), column)
-                             .value_or(Existing{});
+    const QString n =
+        row("Null") == QLatin1String("YES") ? QStringLiteral("NULL") : QStringLiteral("NOT NULL");
+    const Existing old =
+        ColumnDefinition::Read(m_main, m_main.CurrentDatabase(), m_main.CurrentTable(), column)
+            .value_or(Existing{});
     const QString comment =
-        old.comment.isEmpty() ? QString() : QStringLiteral(" COMMENT ") + ColumnDefinition::Literal(server, old.comment);
+        old.comment.isEmpty() ? QString()
+                              : QStringLiteral(" COMMENT ") + ColumnDefinition::Literal(server, old.comment);
     send(QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(m_main.CurrentTable()) + " MODIFY " +
          server.QuoteIdentifier(column) + " " + row("Type") + old.charset + " " + n + comment + ";");
     m_main.Q_2().SetDatabaseName(QString());

@@ -181,9 +181,9 @@ QString TypeText(TMySQLServer &server, const QString &keyword, const QString &si
         QStringList escaped;
         for (const QString &m : members(size)) {
             const QString t = m.trimmed();
-            const QString value = !t.isEmpty() && (t.at(0) == QLatin1Char('\'') || t.at(0) == QLatin1Char('"'))
-                                      ? unquote(t)
-                                      : t;
+            const QString value =
+                !t.isEmpty() && (t.at(0) == QLatin1Char('\'') || t.at(0) == QLatin1Char('"')) ? unquote(t)
+                                                                                              : t;
             escaped << Literal(server, value);
         }
         inside = escaped.join(QLatin1Char(','));
@@ -197,17 +197,18 @@ QString TypeText(TMySQLServer &server, const QString &keyword, const QString &si
 bool TakesNoEmptyDefault(const QString &keyword)
 {
     static const QStringList kinds = {
-        "tinyint", "smallint", "mediumint", "int",  "integer",   "bigint",     "float",    "double",
-        "real",    "decimal",  "numeric",   "bit",  "bool",      "boolean",    "date",     "datetime",
-        "timestamp", "time",   "year",      "blob", "tinyblob",  "mediumblob", "longblob", "text",
-        "tinytext", "mediumtext", "longtext", "json", "geometry", "point",     "serial", "enum",
+        "tinyint",   "smallint",   "mediumint", "int",  "integer",  "bigint",     "float",    "double",
+        "real",      "decimal",    "numeric",   "bit",  "bool",     "boolean",    "date",     "datetime",
+        "timestamp", "time",       "year",      "blob", "tinyblob", "mediumblob", "longblob", "text",
+        "tinytext",  "mediumtext", "longtext",  "json", "geometry", "point",      "serial",   "enum",
     };
     return kinds.contains(keyword.trimmed().toLower());
 }
 
 bool IsCharacterType(const QString &keyword)
 {
-    static const QStringList kinds = {"char", "varchar", "tinytext", "text", "mediumtext", "longtext", "enum", "set"};
+    static const QStringList kinds = {"char",       "varchar",  "tinytext", "text",
+                                      "mediumtext", "longtext", "enum",     "set"};
     return kinds.contains(keyword.trimmed().toLower());
 }
 

@@ -27,7 +27,8 @@ TypeParts SplitType(const QString &type);
 // The type text to send: keyword, "(size)" when size is not empty, suffix.
 // The members of an ENUM or SET list are escaped on the server's connection
 // (quoted members are read back first; unquoted ones are taken as typed).
-QString TypeText(TMySQLServer &server, const QString &keyword, const QString &size, const QString &suffix = {});
+QString TypeText(TMySQLServer &server, const QString &keyword, const QString &size,
+                 const QString &suffix = {});
 
 // Types on which an empty default must not become default '' (strict mode
 // refuses it on numbers, dates and times, and on an ENUM without an empty

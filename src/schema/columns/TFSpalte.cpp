@@ -6,27 +6,57 @@
 #include "shell/Guarded.h"
 #include "ui_TFSpalte.h"
 
-TFSpalte::TFSpalte(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx), ui(std::make_unique<Ui::TFSpalte>())
+TFSpalte::TFSpalte(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), ui(std::make_unique<Ui::TFSpalte>())
 {
     ui->setupUi(this);
-    ui->E_Type->addItems({"tinyint", "smallint", "mediumint", "int", "bigint", "float", "double", "decimal", "date",
-                          "datetime", "timestamp", "time", "year", "char", "varchar", "tinyblob", "tinytext", "text",
-                          "blob", "mediumblob", "mediumtext", "longblob", "longtext", "enum", "set"});
+    ui->E_Type->addItems({"tinyint",    "smallint", "mediumint", "int",  "bigint",
+                          "float",      "double",   "decimal",   "date", "datetime",
+                          "timestamp",  "time",     "year",      "char", "varchar",
+                          "tinyblob",   "tinytext", "text",      "blob", "mediumblob",
+                          "mediumtext", "longblob", "longtext",  "enum", "set"});
     connect(ui->B_OK, &QPushButton::clicked, this, guarded([this] { B_OKClick(); }));
     connect(ui->B_Abort, &QPushButton::clicked, this, guarded([this] { reject(); }));
 }
 
 TFSpalte::~TFSpalte() = default;
 
-QLineEdit *TFSpalte::E_Field() const { return ui->E_Field; }
-QComboBox *TFSpalte::CB_Position() const { return ui->CB_Position; }
-QLabel *TFSpalte::L_Position() const { return ui->L_Position; }
-QComboBox *TFSpalte::E_Type() const { return ui->E_Type; }
-QLineEdit *TFSpalte::E_Size() const { return ui->E_Size; }
-QLineEdit *TFSpalte::E_Default() const { return ui->E_Default; }
-QCheckBox *TFSpalte::CB_DefaultNULL() const { return ui->CB_DefaultNULL; }
-QComboBox *TFSpalte::E_NULL() const { return ui->E_NULL; }
-QCheckBox *TFSpalte::CB_auto() const { return ui->CB_auto; }
+QLineEdit *TFSpalte::E_Field() const
+{
+    return ui->E_Field;
+}
+QComboBox *TFSpalte::CB_Position() const
+{
+    return ui->CB_Position;
+}
+QLabel *TFSpalte::L_Position() const
+{
+    return ui->L_Position;
+}
+QComboBox *TFSpalte::E_Type() const
+{
+    return ui->E_Type;
+}
+QLineEdit *TFSpalte::E_Size() const
+{
+    return ui->E_Size;
+}
+QLineEdit *TFSpalte::E_Default() const
+{
+    return ui->E_Default;
+}
+QCheckBox *TFSpalte::CB_DefaultNULL() const
+{
+    return ui->CB_DefaultNULL;
+}
+QComboBox *TFSpalte::E_NULL() const
+{
+    return ui->E_NULL;
+}
+QCheckBox *TFSpalte::CB_auto() const
+{
+    return ui->CB_auto;
+}
 
 void TFSpalte::FillPositions(const QStringList &columns, int currentRow)
 {

@@ -18,10 +18,11 @@ enum Column { Field, Type, Size, Default, Null, Extra, PRI };
 
 const QStringList &typeList()
 {
-    static const QStringList types = {"tinyint", "smallint", "mediumint", "int", "bigint", "float", "double",
-                                      "decimal", "date", "datetime", "timestamp", "time", "year", "char",
-                                      "varchar", "tinyblob", "tinytext", "text", "blob", "mediumblob",
-                                      "mediumtext", "longblob", "longtext", "enum", "set"};
+    static const QStringList types = {"tinyint",    "smallint", "mediumint", "int",  "bigint",
+                                      "float",      "double",   "decimal",   "date", "datetime",
+                                      "timestamp",  "time",     "year",      "char", "varchar",
+                                      "tinyblob",   "tinytext", "text",      "blob", "mediumblob",
+                                      "mediumtext", "longblob", "longtext",  "enum", "set"};
     return types;
 }
 
@@ -34,7 +35,8 @@ class RowDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
     {
         QStringList picks;
         switch (index.column()) {
@@ -117,9 +119,18 @@ TFNeueTabelle::TFNeueTabelle(AppContext &ctx, QWidget *parent)
 
 TFNeueTabelle::~TFNeueTabelle() = default;
 
-QLineEdit *TFNeueTabelle::E_Name() const { return ui->E_Name; }
-QComboBox *TFNeueTabelle::CB_Type() const { return ui->CB_Type; }
-QTableWidget *TFNeueTabelle::DB_Tables() const { return ui->DB_Tables; }
+QLineEdit *TFNeueTabelle::E_Name() const
+{
+    return ui->E_Name;
+}
+QComboBox *TFNeueTabelle::CB_Type() const
+{
+    return ui->CB_Type;
+}
+QTableWidget *TFNeueTabelle::DB_Tables() const
+{
+    return ui->DB_Tables;
+}
 
 void TFNeueTabelle::FormShow(const QStringList &types)
 {

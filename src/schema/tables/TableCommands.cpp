@@ -67,7 +67,8 @@ void TableCommands::CreateTable(TFNeueTabelle &dialog)
     // NULL and Extra go into the statement as they stand: only their pick
     // list entries are taken.
     for (const ColumnRow &r : rows) {
-        const bool nullOk = r.Null.isEmpty() || r.Null == QLatin1String("NULL") || r.Null == QLatin1String("NOT NULL");
+        const bool nullOk =
+            r.Null.isEmpty() || r.Null == QLatin1String("NULL") || r.Null == QLatin1String("NOT NULL");
         const bool extraOk = r.Extra.isEmpty() || r.Extra == QLatin1String("auto_increment");
         if (!nullOk || !extraOk) {
             prompts().showInfo(LayerTexts::Format(m_main.GetText(9381), {r.Field}));

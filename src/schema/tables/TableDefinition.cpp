@@ -32,7 +32,8 @@ QStringList CreateLines(TMySQLServer &server, const QString &table, const QList<
         }
         QString line = server.QuoteIdentifier(r.Field) + QLatin1Char(' ') + type + QLatin1Char(' ');
         if (!r.Default.isEmpty())
-            line += QStringLiteral("default ") + ColumnDefinition::Literal(server, r.Default) + QLatin1Char(' ');
+            line +=
+                QStringLiteral("default ") + ColumnDefinition::Literal(server, r.Default) + QLatin1Char(' ');
         line += r.Null + QLatin1Char(' ');
         if (r.PRI == QLatin1String("P") && !tableKey)
             line += QStringLiteral("PRIMARY KEY");
