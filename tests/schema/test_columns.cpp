@@ -315,5 +315,12 @@ TEST_F(ColumnsTest, GeneratedColumnsAreNotEdited)
     Run("M_SpalteAendern");
     ASSERT_EQ(shell.prompts.messages().size(), 1);
     EXPECT_TRUE(shell.prompts.messages()[0].contains("\"b\""));
+    // A double click on the structure grid runs the same edit.
+    Select("a");
+    shell.prompts.answerModal([](QObject *form) {
+        EXPECT_NE(qobject_cast<TFSpalte *>(form), nullptr);
+        return int(QDialog::Rejected);
+    });
+    emit Form().RowGrid->doubleClicked(Form().RowGrid->model()->index(0, 0));
     EXPECT_EQ(ShowCreate("g"), before);
 }

@@ -102,7 +102,7 @@ TEST_F(CreateTableTest, TwoPrimaryKeyRowsGiveOneKeyAndTheEngineIsChanged)
 {
     AnswerDialog("pair", "InnoDB",
                  {Row("a", "int", "", "", "NOT NULL", "", "P"),
-                  Row("b", "decimal(10,2)", "", "", "NOT NULL", "", "P"),
+                  Row("b", "decimal(10,2)", "", "", "NOT NULL", "", "p"),
                   Row("c", "enum('x','it''s')", "", "it's")});
     Run();
     EXPECT_EQ(CreateStatement().mid(2),

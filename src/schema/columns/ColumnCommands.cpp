@@ -80,6 +80,36 @@ QString ColumnCommands::row(const char *field) const
     return f ? f->AsString() : QString();
 }
 
+bool ColumnCommands::readEditable(const QString &column, Existing &out)
+{
+    const std::optional<Existing> existing =
+        ColumnDefinition::Read(m_main, m_main.CurrentDatabase(), m_main.CurrentTable(), column);
+    if (existing && existing->generated) {
+        // No field of the editor holds a generation expression: MODIFY
+        // would turn the column into a plain one.
+        prompts().showInfo(LayerTexts::Format(m_main.GetText(9380), {column}));
+        return false;
+    }
+    out = existing ? *existing : fromStructureRow();
+    return true;
+}
+
+Existing ColumnCommands::fromStructureRow() const
+{
+    // Only when SHOW CREATE TABLE did not show the column: DESC tells NULL
+    // from a value, not a literal from an expression.
+    Existing e;
+    TField *f = m_main.Q_1().FindField(QStringLiteral("Default"));
+    if (!f || f->IsNull()) {
+        e.defaultKind =
+            row("Null") == QLatin1String("YES") ? Existing::Default::Null : Existing::Default::None;
+    } else {
+        e.defaultKind = Existing::Default::Literal;
+        e.defaultValue = f->AsString();
+    }
+    return e;
+}
+
 void ColumnCommands::send(const QString &sql)
 {
     ExecuteInDatabase(m_main, m_main.CurrentDatabase(), sql);
@@ -146,15 +176,9 @@ void ColumnCommands::M_SpalteAendernClick()
     if (column.isEmpty())
         return;
     TMySQLServer &server = m_main.MainServer();
-    const std::optional<Existing> existing =
-        ColumnDefinition::Read(m_main, m_main.CurrentDatabase(), m_main.CurrentTable(), column);
-    if (existing && existing->generated) {
-        // The editor has no place for a generation expression: editing would
-        // turn the column into a plain one.
-        prompts().showInfo(LayerTexts::Format(m_main.GetText(9380), {column}));
+    Existing old;
+    if (!readEditable(column, old))
         return;
-    }
-    const Existing old = existing.value_or(Existing{});
     TFSpalte &e = editor();
     EditorRestore restore(e);
     e.setWindowTitle(m_main.GetText(9021));
@@ -282,9 +306,9 @@ void ColumnCommands::M_Auto1Click()
     const QString type = row("Type");
     const QString n =
         row("Null") == QLatin1String("YES") ? QStringLiteral("NULL") : QStringLiteral("NOT NULL");
-    const Existing old =
-        ColumnDefinition::Read(m_main, m_main.CurrentDatabase(), m_main.CurrentTable(), column)
-            .value_or(Existing{});
+    Existing old;
+    if (!readEditable(column, old))
+        return;
     const QString comment =
         old.comment.isEmpty() ? QString()
                               : QStringLiteral(" COMMENT ") + ColumnDefinition::Literal(server, old.comment);
@@ -306,9 +330,9 @@ void ColumnCommands::autoincremententfernen1Click()
     const QString column = row("Field");
     const QString n =
         row("Null") == QLatin1String("YES") ? QStringLiteral("NULL") : QStringLiteral("NOT NULL");
-    const Existing old =
-        ColumnDefinition::Read(m_main, m_main.CurrentDatabase(), m_main.CurrentTable(), column)
-            .value_or(Existing{});
+    Existing old;
+    if (!readEditable(column, old))
+        return;
     const QString comment =
         old.comment.isEmpty() ? QString()
                               : QStringLiteral(" COMMENT ") + ColumnDefinition::Literal(server, old.comment);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "schema/columns/ColumnDefinition.h"
 #include "shell/MainFeature.h"
 
 #include <QString>
@@ -31,6 +32,10 @@ public:
 private:
     TFSpalte &editor();
     QString row(const char *field) const; // the current row of Q_1
+    ColumnDefinition::Existing fromStructureRow() const;
+    // Reads the column's definition; false (after telling the user) for a
+    // generated column, which MODIFY would turn into a plain one.
+    bool readEditable(const QString &column, ColumnDefinition::Existing &out);
     void send(const QString &sql);
 
     MainFrame &m_main;

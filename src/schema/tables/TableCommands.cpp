@@ -1,6 +1,7 @@
 #include "schema/tables/TableCommands.h"
 
 #include "access/TMySQLServer.h"
+#include "core/Colors.h"
 #include "core/LayerTexts.h"
 #include "core/Prompts.h"
 #include "schema/NameCheck.h"
@@ -13,6 +14,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <stdexcept>
 
 TableCommands::TableCommands(MainFrame &main) : m_main(main)
@@ -28,6 +30,13 @@ void TableCommands::M_TabNeuClick()
     if (!dialog)
         throw std::logic_error("no window TFNeueTabelle");
     dialog->FormShow(TableTypes::Available(m_main.MainServer()));
+    // Rows alternate between the two row colours, as in the main window's grids.
+    QTableWidget *grid = dialog->DB_Tables();
+    grid->setAlternatingRowColors(m_main.Markup().use);
+    QPalette palette = grid->palette();
+    palette.setColor(QPalette::Base, Colors::ToQColor(m_main.Markup().color1));
+    palette.setColor(QPalette::AlternateBase, Colors::ToQColor(m_main.Markup().color2));
+    grid->setPalette(palette);
     dialog->OnOK = [this, dialog] { CreateTable(*dialog); };
     const bool created = prompts().showModal(dialog) == QDialog::Accepted;
     dialog->OnOK = nullptr;

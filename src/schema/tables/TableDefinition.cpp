@@ -13,9 +13,12 @@ namespace TableDefinition {
 
 QStringList CreateLines(TMySQLServer &server, const QString &table, const QList<ColumnRow> &rows)
 {
+    const auto primary = [](const ColumnRow &r) {
+        return r.PRI.compare(QLatin1String("P"), Qt::CaseInsensitive) == 0;
+    };
     QStringList keys;
     for (const ColumnRow &r : rows)
-        if (r.PRI == QLatin1String("P"))
+        if (primary(r))
             keys << server.QuoteIdentifier(r.Field);
     const bool tableKey = keys.size() > 1;
 
@@ -35,7 +38,7 @@ QStringList CreateLines(TMySQLServer &server, const QString &table, const QList<
             line +=
                 QStringLiteral("default ") + ColumnDefinition::Literal(server, r.Default) + QLatin1Char(' ');
         line += r.Null + QLatin1Char(' ');
-        if (r.PRI == QLatin1String("P") && !tableKey)
+        if (primary(r) && !tableKey)
             line += QStringLiteral("PRIMARY KEY");
         line += QLatin1Char(' ') + r.Extra;
         if (i + 1 < rows.size() || tableKey)
