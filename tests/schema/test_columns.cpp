@@ -93,7 +93,47 @@ TEST(ColumnDefinition, TypesSplitAtTheirOwnParenthesis)
     }
 }
 
-TEST_F(ColumnsTest, OrdinaryNamesGiveTheDesignStatements)
+TEST(ColumnDefinition, ADefinitionGivesItsDefaultCommentAndCharacterSet)
+{
+    using D = ColumnDefinition::Existing::Default;
+    struct Case
+    {
+        const char *definition;
+        D kind;
+        const char *value, *onUpdate, *comment, *charset;
+        bool generated;
+    };
+    const Case cases[] = {
+        {"int(11) NOT NULL AUTO_INCREMENT", D::None, "", "", "", "", false},
+        {"int(11) DEFAULT NULL", D::Null, "", "", "", "", false},
+        {"int(10) unsigned NOT NULL DEFAULT 7", D::Literal, "7", "", "", "", false},
+        {"varchar(9) DEFAULT 'it''s \\\\ x' COMMENT 'a ''b'''", D::Literal, "it's \\ x", "", "a 'b'", "",
+         false},
+        {"varchar(20) CHARACTER SET latin1 COLLATE latin1_swedish_ci NOT NULL DEFAULT ''", D::Literal, "", "",
+         "", " CHARACTER SET latin1 COLLATE latin1_swedish_ci", false},
+        {"timestamp NOT NULL DEFAULT current_timestamp() ON UPDATE current_timestamp()", D::Expression,
+         "current_timestamp()", "current_timestamp()", "", "", false},
+        {"int(11) GENERATED ALWAYS AS (`a` * 2) VIRTUAL", D::None, "", "", "", "", true},
+        {"int(11) AS (`a` * 2) STORED", D::None, "", "", "", "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.definition);
+        const auto e = ColumnDefinition::Parse(QString::fromUtf8(c.definition));
+        EXPECT_EQ(e.defaultKind, c.kind);
+        EXPECT_EQ(e.defaultValue, c.value);
+        EXPECT_EQ(e.onUpdate, c.onUpdate);
+        EXPECT_EQ(e.comment, c.comment);
+        EXPECT_EQ(e.charset, c.charset);
+        EXPECT_EQ(e.generated, c.generated);
+        EXPECT_EQ(e.definition, c.definition);
+    }
+    const auto found = ColumnDefinition::FromCreateTable(
+        "CREATE TABLE `t` (\n  `a``b` int(11) NOT NULL,\n  `c` text DEFAULT NULL\n)", "a`b");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->definition, "int(11) NOT NULL");
+}
+
+TEST_F(ColumnsTest, OrdinaryNamesGoIntoTheStatementsAsTheyAre)
 {
     Open("kunde");
     Select("name");

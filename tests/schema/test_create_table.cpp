@@ -83,7 +83,7 @@ protected:
     }
 };
 
-TEST_F(CreateTableTest, OrdinaryNamesGiveTheDesignStatement)
+TEST_F(CreateTableTest, OrdinaryNamesGoIntoTheStatementAsTheyAre)
 {
     AnswerDialog(
         "kunde", "Default",
