@@ -42,10 +42,14 @@ protected:
         for (QMenu *menu : {Form().Ansicht1, Form().Administration1, Form().Datenbank1, Form().Tabelle1,
                             Form().Spalte1, Popups().M_Tree})
             all(menu, all);
-        // The content and copy commands are built; here only their entries matter.
+        // The content command is built; here only its entries matter.
         main->SetCommand(Form().M_Inhalt, [this] { ++runs["M_Inhalt"]; });
-        main->SetCommand(main->MenuItem("StrukturDatenkopieren1"),
-                         [this] { ++runs["StrukturDatenkopieren1"]; });
+        // So are the create-table, column and table copy commands.
+        for (const char *name :
+             {"M_TabNeu", "M_TabSpalteNeu", "M_SpalteLoeschen", "M_SpalteAendern", "M_SpalteRename",
+              "M_Auto1", "autoincremententfernen1", "StrukturDatenkopieren1"})
+            main->SetCommand(main->MenuItem(QString::fromLatin1(name)),
+                             [this, name] { ++runs[QString::fromLatin1(name)]; });
         main->SetCommand(Popups().PRIMARYKEYlschen2, [] {});
         main->SetCommand(Popups().INDEXlsche1, [] {});
     }
