@@ -4,6 +4,7 @@
 #include "schema/columns/TFSpalte.h"
 #include "schema/databases/DatabaseCommands.h"
 #include "schema/dialogs/SchemaDialogs.h"
+#include "schema/export/StructureExport.h"
 #include "schema/keys/KeyCommands.h"
 #include "schema/operations/TableOperations.h"
 #include "schema/tables/TFNeueTabelle.h"
@@ -38,6 +39,7 @@ Subsystem SchemaSubsystem()
         main.AddFeature<ColumnCommands>();
         main.AddFeature<TableCommands>();
         main.AddFeature<TableOperations>();
+        main.AddFeature<StructureExport>();
     };
     return s;
 }

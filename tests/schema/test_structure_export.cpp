@@ -1,0 +1,211 @@
+// The structure export: the server's CREATE texts of a table or a database
+// as a script file that the server's own command-line client can run.
+#include "mainwindow/MainWindowFixture.h"
+
+#include "schema/export/StructureScript.h"
+#include "shell/TFArbeite.h"
+#include "support/ServerEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(StructureScriptOrder, ReferencedTablesComeFirst)
+{
+    using Refs = QList<QPair<QString, QString>>;
+    const struct
+    {
+        const char *name;
+        QStringList tables;
+        Refs references;
+        QStringList expected;
+    } cases[] = {
+        {"no keys keep the server's order", {"a", "b", "c"}, {}, {"a", "b", "c"}},
+        {"child before parent", {"a", "b", "z"}, {{"a", "z"}}, {"b", "z", "a"}},
+        {"chain", {"a", "b", "c"}, {{"a", "b"}, {"b", "c"}}, {"c", "b", "a"}},
+        {"self and outside references ignored", {"a", "b"}, {{"a", "a"}, {"a", "x"}}, {"a", "b"}},
+        {"a cycle: the rest first, then the server's order", {"a", "b", "c"}, {{"a", "b"}, {"b", "a"}}, {"c", "a", "b"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StructureScript::InCreationOrder(c.tables, c.references), c.expected);
+    }
+}
+
+TEST(StructureScriptFile, StatementsEndedAndDatabaseUsed)
+{
+    StructureScript::Entries db{"a b", true, {"CREATE DATABASE `a b`", "CREATE TABLE `t` (\n  `x` int(11)\n)"}};
+    EXPECT_EQ(StructureScript::FileText(db, "`a b`"),
+              QByteArray("CREATE DATABASE `a b`;\r\nUSE `a b`;\r\nCREATE TABLE `t` (\n  `x` int(11)\n);\r\n"));
+    StructureScript::Entries table{"d", false, {QString::fromUtf8("CREATE TABLE `tä` (`x` int)")}};
+    EXPECT_EQ(StructureScript::FileText(table, "d"), QByteArray("CREATE TABLE `t\xc3\xa4` (`x` int);\r\n"));
+}
+
+class StructureExportTest : public MainWindowTest
+{
+protected:
+    static inline const QString kSrc = QStringLiteral("qzse src");
+    static inline const QString kDst = QStringLiteral("qzse_dst");
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        extraDatabases << kSrc << kDst;
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    bool Run(const char *item) { return main->Commands().Run(main->MenuItem(QLatin1String(item))); }
+    bool WorkingShown() { return main->Working() && main->Working()->isVisible(); }
+    QString CreateText(const QString &db, const QString &object)
+    {
+        const QStringList row = allRows(other, "SHOW CREATE TABLE `" + db + "`." + object);
+        return row.isEmpty() ? QString() : row.first().section('|', 1, 1);
+    }
+
+    // Runs the script with the server's command-line client; its error text
+    // when it failed.
+    QString RunWithClient(const QByteArray &script)
+    {
+        ServerEnv env;
+        QString why;
+        if (!ReadServerEnv(env, &why))
+            return why;
+        QProcess client;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("MYSQL_PWD", env.password);
+        client.setProcessEnvironment(e);
+        client.start("mariadb", {"--no-defaults", "--default-character-set=utf8mb4", "-h", env.host, "-P",
+                                 QString::number(env.port), "-u", env.user});
+        if (!client.waitForStarted())
+            return "mariadb did not start";
+        client.write(script);
+        client.closeWriteChannel();
+        client.waitForFinished(-1);
+        if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
+            return QString::fromUtf8(client.readAllStandardError());
+        return QString();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(StructureExportTest, TableExportWritesTheServersTextAsOneStatement)
+{
+    Connect();
+    Click(kDbA, "my table");
+    const QString path = dir.filePath("table"); // without extension: ".sql" added
+    shell.prompts.answerFile(path);
+    ASSERT_TRUE(Run("M_TabStruktExport"));
+    EXPECT_TRUE(MonitorLines().contains("> SHOW CREATE TABLE qzmw_a.`my table`"));
+    EXPECT_EQ(readFile(path + ".sql"), (CreateText(kDbA, "`my table`") + ";\r\n").toUtf8());
+    EXPECT_FALSE(WorkingShown());
+
+    // Cancel writes nothing.
+    ASSERT_TRUE(Run("M_TabStruktExport"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"table.sql"});
+}
+
+TEST_F(StructureExportTest, DatabaseScriptRebuildsEveryTableAndView)
+{
+    const QString s = "`" + kSrc + "`.";
+    // Names the script must quote; the child sorts before the table its key
+    // refers to, the view after everything.
+    const QStringList objects{"`a child`", "`b``q`", "`order`", "`täble`", "`z parent`", "`v view`"};
+    execOrFail(other,
+               {"CREATE DATABASE `" + kSrc + "`",
+                "CREATE TABLE " + s + "`z parent` (id INT PRIMARY KEY, code VARCHAR(5) UNIQUE) ENGINE=InnoDB",
+                "CREATE TABLE " + s +
+                    "`a child` (id INT AUTO_INCREMENT PRIMARY KEY, parent INT, note TEXT COMMENT 'a;b', "
+                    "KEY p (parent), CONSTRAINT fk_parent FOREIGN KEY (parent) REFERENCES `z parent` (id) "
+                    "ON DELETE CASCADE) ENGINE=InnoDB",
+                "CREATE TABLE " + s + "`b``q` (x INT DEFAULT 3, y CHAR(2) NOT NULL DEFAULT 'a''')",
+                "CREATE TABLE " + s + "`order` (`select` INT, `from` DATE, KEY `where` (`select`, `from`))",
+                "CREATE TABLE " + s + "`täble` (`größe` DECIMAL(8,2), t VARCHAR(10) CHARACTER SET latin1)",
+                "CREATE VIEW " + s + "`v view` AS SELECT c.id, p.code FROM " + s + "`a child` c JOIN " + s +
+                    "`z parent` p ON p.id = c.parent"});
+    Connect();
+    Click(kSrc);
+    const QString path = dir.filePath("db.sql");
+    shell.prompts.answerFile(path);
+    ASSERT_TRUE(Run("M_ExportDBStrukt"));
+    EXPECT_FALSE(WorkingShown());
+    EXPECT_TRUE(MonitorLines().contains("> SHOW CREATE TABLE `qzse src`.`b``q`"));
+
+    const QByteArray script = readFile(path);
+    ASSERT_TRUE(script.startsWith("CREATE DATABASE `qzse src`;\r\nUSE `qzse src`;\r\n")) << script.left(80).data();
+    // The parent's table before the child's, the view last.
+    EXPECT_LT(script.indexOf("CREATE TABLE `z parent`"), script.indexOf("CREATE TABLE `a child`"));
+    EXPECT_GT(script.indexOf("VIEW `v view`"), script.indexOf("CREATE TABLE `täble`"));
+
+    QByteArray renamed = script;
+    renamed.replace("CREATE DATABASE `qzse src`;\r\nUSE `qzse src`;",
+                    "CREATE DATABASE qzse_dst;\r\nUSE qzse_dst;");
+    ASSERT_EQ(RunWithClient(renamed), QString());
+    EXPECT_EQ(allRows(other, "SHOW FULL TABLES FROM `" + kSrc + "`"),
+              allRows(other, "SHOW FULL TABLES FROM " + kDst));
+    for (const QString &object : objects) {
+        SCOPED_TRACE(object.toStdString());
+        // Read from outside, the view names its database; the rebuilt view
+        // uses the tables of its own database.
+        const QString original = CreateText(kSrc, object).replace("`" + kSrc + "`.", "`" + kDst + "`.");
+        EXPECT_FALSE(original.isEmpty());
+        EXPECT_EQ(CreateText(kDst, object), original);
+    }
+}
+
+TEST_F(StructureExportTest, EmptyDatabaseGivesTheCreateLine)
+{
+    execOrFail(other, {"CREATE DATABASE `" + kSrc + "`"});
+    Connect();
+    Click(kSrc);
+    const QString path = dir.filePath("empty.sql");
+    shell.prompts.answerFile(path);
+    ASSERT_TRUE(Run("M_ExportDBStrukt"));
+    EXPECT_EQ(readFile(path), QByteArray("CREATE DATABASE `qzse src`;\r\nUSE `qzse src`;\r\n"));
+}
+
+TEST_F(StructureExportTest, ServerErrorEndsTheCommandWithoutDialogOrWorkingWindow)
+{
+    execOrFail(other, {"CREATE DATABASE `" + kSrc + "`"});
+    Connect();
+    Click(kSrc);
+    execOrFail(other, {"DROP DATABASE `" + kSrc + "`"});
+    shell.prompts.clear();
+    Run("M_ExportDBStrukt");
+    EXPECT_FALSE(WorkingShown());
+    EXPECT_EQ(shell.prompts.messages().size(), 1);
+    for (const auto &asked : shell.prompts.asked())
+        EXPECT_NE(asked.kind, "save");
+}
+
+TEST_F(StructureExportTest, FailedWriteIsReportedAndLeavesWhatWasThere)
+{
+    Connect();
+    Click(kDbA, "t2");
+    // A name the file cannot take: a folder with something in it.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("old.sql"));
+    QFile keep(dir.filePath("old.sql/keep"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    shell.prompts.answerFile(dir.filePath("old.sql"));
+    shell.prompts.clear();
+    Run("M_TabStruktExport");
+    EXPECT_EQ(shell.prompts.messages().size(), 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath("old.sql/keep")));
+    // No temporary file left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"old.sql"});
+}
+
+} // namespace
