@@ -33,7 +33,10 @@ TEST(StructureScriptOrder, ReferencedTablesComeFirst)
         {"child before parent", {"a", "b", "z"}, {{"a", "z"}}, {"b", "z", "a"}},
         {"chain", {"a", "b", "c"}, {{"a", "b"}, {"b", "c"}}, {"c", "b", "a"}},
         {"self and outside references ignored", {"a", "b"}, {{"a", "a"}, {"a", "x"}}, {"a", "b"}},
-        {"a cycle: the rest first, then the server's order", {"a", "b", "c"}, {{"a", "b"}, {"b", "a"}}, {"c", "a", "b"}},
+        {"a cycle: the rest first, then the server's order",
+         {"a", "b", "c"},
+         {{"a", "b"}, {"b", "a"}},
+         {"c", "a", "b"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -43,9 +46,11 @@ TEST(StructureScriptOrder, ReferencedTablesComeFirst)
 
 TEST(StructureScriptFile, StatementsEndedAndDatabaseUsed)
 {
-    StructureScript::Entries db{"a b", true, {"CREATE DATABASE `a b`", "CREATE TABLE `t` (\n  `x` int(11)\n)"}};
-    EXPECT_EQ(StructureScript::FileText(db, "`a b`"),
-              QByteArray("CREATE DATABASE `a b`;\r\nUSE `a b`;\r\nCREATE TABLE `t` (\n  `x` int(11)\n);\r\n"));
+    StructureScript::Entries db{
+        "a b", true, {"CREATE DATABASE `a b`", "CREATE TABLE `t` (\n  `x` int(11)\n)"}};
+    EXPECT_EQ(
+        StructureScript::FileText(db, "`a b`"),
+        QByteArray("CREATE DATABASE `a b`;\r\nUSE `a b`;\r\nCREATE TABLE `t` (\n  `x` int(11)\n);\r\n"));
     StructureScript::Entries table{"d", false, {QString::fromUtf8("CREATE TABLE `tä` (`x` int)")}};
     EXPECT_EQ(StructureScript::FileText(table, "d"), QByteArray("CREATE TABLE `t\xc3\xa4` (`x` int);\r\n"));
 }
@@ -143,7 +148,8 @@ TEST_F(StructureExportTest, DatabaseScriptRebuildsEveryTableAndView)
     EXPECT_TRUE(MonitorLines().contains("> SHOW CREATE TABLE `qzse src`.`b``q`"));
 
     const QByteArray script = readFile(path);
-    ASSERT_TRUE(script.startsWith("CREATE DATABASE `qzse src`;\r\nUSE `qzse src`;\r\n")) << script.left(80).data();
+    ASSERT_TRUE(script.startsWith("CREATE DATABASE `qzse src`;\r\nUSE `qzse src`;\r\n"))
+        << script.left(80).data();
     // The parent's table before the child's, the view last.
     EXPECT_LT(script.indexOf("CREATE TABLE `z parent`"), script.indexOf("CREATE TABLE `a child`"));
     EXPECT_GT(script.indexOf("VIEW `v view`"), script.indexOf("CREATE TABLE `täble`"));

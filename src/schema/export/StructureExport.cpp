@@ -58,9 +58,9 @@ bool StructureExport::save(const StructureScript::Entries &entries)
         return false;
     m_lastPath = path;
     QString error;
-    if (!AtomicFile::Write(path,
-                           StructureScript::FileText(entries, m_main.MainServer().QuoteIdentifier(entries.database)),
-                           AtomicFile::NewFileMode::Default, &error)) {
+    if (!AtomicFile::Write(
+            path, StructureScript::FileText(entries, m_main.MainServer().QuoteIdentifier(entries.database)),
+            AtomicFile::NewFileMode::Default, &error)) {
         prompts().showError(m_main.Context().SaveFailedText(path, error));
         return false;
     }

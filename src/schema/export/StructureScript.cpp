@@ -23,8 +23,8 @@ QString createText(CommandContext &main, const QString &database, const QString 
     TMySQLServer &server = main.MainServer();
     TMySQLDataset &q = main.Q_2();
     TableSql::OpenQ2(q, database,
-                     QStringLiteral("SHOW CREATE TABLE ") + server.QuoteIdentifier(database) + QLatin1Char('.') +
-                         server.QuoteIdentifier(table));
+                     QStringLiteral("SHOW CREATE TABLE ") + server.QuoteIdentifier(database) +
+                         QLatin1Char('.') + server.QuoteIdentifier(table));
     QString text = fieldText(q, "Create Table");
     if (text.isEmpty())
         text = fieldText(q, "Create View");
@@ -61,8 +61,9 @@ QList<QPair<QString, QString>> readReferences(TMySQLServer &server, const QStrin
     TMySQLDataset q;
     q.SetServer(&server);
     q.SetMacrosEnabled(false);
-    q.SetSQL(QStringLiteral("SELECT TABLE_NAME, REFERENCED_TABLE_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS "
-                            "WHERE CONSTRAINT_SCHEMA = '") +
+    q.SetSQL(QStringLiteral(
+                 "SELECT TABLE_NAME, REFERENCED_TABLE_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS "
+                 "WHERE CONSTRAINT_SCHEMA = '") +
              server.EscapeString(database) + QStringLiteral("' AND UNIQUE_CONSTRAINT_SCHEMA = '") +
              server.EscapeString(database) + QLatin1Char('\''));
     q.Open();

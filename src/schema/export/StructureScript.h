@@ -15,7 +15,7 @@ namespace StructureScript {
 // (without ";") and then the CREATE texts in an order that can be run.
 struct Entries
 {
-    QString database;   // the database the texts belong to
+    QString database;           // the database the texts belong to
     bool wholeDatabase = false; // true: the first text is CREATE DATABASE
     QStringList texts;
 };
