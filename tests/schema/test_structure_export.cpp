@@ -44,15 +44,20 @@ TEST(StructureScriptOrder, ReferencedTablesComeFirst)
     }
 }
 
+// Every file starts by naming its character set.
+const QByteArray kNames = "/*!40101 SET NAMES utf8 */;\r\n/*!50503 SET NAMES utf8mb4 */;\r\n";
+
 TEST(StructureScriptFile, StatementsEndedAndDatabaseUsed)
 {
     StructureScript::Entries db{
         "a b", true, {"CREATE DATABASE `a b`", "CREATE TABLE `t` (\n  `x` int(11)\n)"}};
     EXPECT_EQ(
         StructureScript::FileText(db, "`a b`"),
-        QByteArray("CREATE DATABASE `a b`;\r\nUSE `a b`;\r\nCREATE TABLE `t` (\n  `x` int(11)\n);\r\n"));
+        QByteArray(kNames +
+                   "CREATE DATABASE `a b`;\r\nUSE `a b`;\r\nCREATE TABLE `t` (\n  `x` int(11)\n);\r\n"));
     StructureScript::Entries table{"d", false, {QString::fromUtf8("CREATE TABLE `tä` (`x` int)")}};
-    EXPECT_EQ(StructureScript::FileText(table, "d"), QByteArray("CREATE TABLE `t\xc3\xa4` (`x` int);\r\n"));
+    EXPECT_EQ(StructureScript::FileText(table, "d"),
+              QByteArray(kNames + "CREATE TABLE `t\xc3\xa4` (`x` int);\r\n"));
 }
 
 class StructureExportTest : public MainWindowTest
@@ -90,7 +95,8 @@ protected:
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert("MYSQL_PWD", env.password);
         client.setProcessEnvironment(e);
-        client.start("mariadb", {"--no-defaults", "--default-character-set=utf8mb4", "-h", env.host, "-P",
+        // latin1, as a client in a C locale reads: the file sets its own character set.
+        client.start("mariadb", {"--no-defaults", "--default-character-set=latin1", "-h", env.host, "-P",
                                  QString::number(env.port), "-u", env.user});
         if (!client.waitForStarted())
             return "mariadb did not start";
@@ -113,7 +119,7 @@ TEST_F(StructureExportTest, TableExportWritesTheServersTextAsOneStatement)
     shell.prompts.answerFile(path);
     ASSERT_TRUE(Run("M_TabStruktExport"));
     EXPECT_TRUE(MonitorLines().contains("> SHOW CREATE TABLE qzmw_a.`my table`"));
-    EXPECT_EQ(readFile(path + ".sql"), (CreateText(kDbA, "`my table`") + ";\r\n").toUtf8());
+    EXPECT_EQ(readFile(path + ".sql"), kNames + (CreateText(kDbA, "`my table`") + ";\r\n").toUtf8());
     EXPECT_FALSE(WorkingShown());
 
     // Cancel writes nothing.
@@ -148,7 +154,7 @@ TEST_F(StructureExportTest, DatabaseScriptRebuildsEveryTableAndView)
     EXPECT_TRUE(MonitorLines().contains("> SHOW CREATE TABLE `qzse src`.`b``q`"));
 
     const QByteArray script = readFile(path);
-    ASSERT_TRUE(script.startsWith("CREATE DATABASE `qzse src`;\r\nUSE `qzse src`;\r\n"))
+    ASSERT_TRUE(script.contains("\r\nCREATE DATABASE `qzse src`;\r\nUSE `qzse src`;\r\n"))
         << script.left(80).data();
     // The parent's table before the child's, the view last.
     EXPECT_LT(script.indexOf("CREATE TABLE `z parent`"), script.indexOf("CREATE TABLE `a child`"));
@@ -178,7 +184,7 @@ TEST_F(StructureExportTest, EmptyDatabaseGivesTheCreateLine)
     const QString path = dir.filePath("empty.sql");
     shell.prompts.answerFile(path);
     ASSERT_TRUE(Run("M_ExportDBStrukt"));
-    EXPECT_EQ(readFile(path), QByteArray("CREATE DATABASE `qzse src`;\r\nUSE `qzse src`;\r\n"));
+    EXPECT_EQ(readFile(path), kNames + "CREATE DATABASE `qzse src`;\r\nUSE `qzse src`;\r\n");
 }
 
 TEST_F(StructureExportTest, ServerErrorEndsTheCommandWithoutDialogOrWorkingWindow)

@@ -121,7 +121,11 @@ QStringList InCreationOrder(const QStringList &tables, const QList<QPair<QString
 
 QByteArray FileText(const Entries &entries, const QString &quotedDatabase)
 {
-    QString text;
+    // The file is UTF-8: a client that reads it in its own default character
+    // set (latin1 in a C locale) would store non-ASCII names and comments
+    // garbled. Servers from 5.5.3 know utf8mb4, older ones from 4.1 utf8;
+    // each line is a comment to the servers it is not meant for.
+    QString text = QStringLiteral("/*!40101 SET NAMES utf8 */;\r\n/*!50503 SET NAMES utf8mb4 */;\r\n");
     const QLatin1String end(";\r\n");
     for (qsizetype i = 0; i < entries.texts.size(); ++i) {
         text += entries.texts[i] + end;
