@@ -114,8 +114,8 @@ TEST_F(StructurePrintTest, EveryColumnIsPrintedWithTheHeaderOnEveryPage)
     const QString all = pages.join(QLatin1Char('\n'));
     for (const QString &n : names) {
         SCOPED_TRACE(n.toStdString());
-        EXPECT_EQ(all.count(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)")
-                                                   .arg(QRegularExpression::escape(n)))),
+        EXPECT_EQ(all.count(QRegularExpression(
+                      QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(n)))),
                   1);
     }
     EXPECT_EQ(all.count(QStringLiteral("varchar(10)")), names.size());
@@ -164,6 +164,38 @@ TEST(StructureReportPages, AnEmptyReportIsOnePageWithItsHeader)
     const QStringList pages = PdfPages(path);
     ASSERT_EQ(pages.size(), 1);
     ExpectHeaders(pages, report.title);
+}
+
+// A text longer than its column wraps inside it and makes its row taller:
+// every word is printed, and the next row still follows.
+TEST(StructureReportPages, LongTextsWrapInsideTheirColumn)
+{
+    if (!HasPdfReader())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.pdf"));
+    QStringList values;
+    for (int i = 1; i <= 40; ++i)
+        values << QStringLiteral("'w%1'").arg(i, 2, 10, QLatin1Char('0'));
+    StructureReport report;
+    report.title = QStringLiteral("Struktur der Tabelle lang");
+    report.stamp = QDateTime::currentDateTime();
+    report.rows = {{QStringLiteral("e"), QStringLiteral("enum(%1)").arg(values.join(QLatin1Char(','))),
+                    QString(), QStringLiteral("YES"), QString(), QString()},
+                   {QStringLiteral("after"), QStringLiteral("int(11)"), QString(), QStringLiteral("NO"),
+                    QString(), QStringLiteral("PRI")}};
+    {
+        QPdfWriter writer(path);
+        StructureReport::SetPageLayout(writer);
+        ASSERT_TRUE(report.Paint(writer));
+    }
+    const QStringList pages = PdfPages(path);
+    ASSERT_EQ(pages.size(), 1);
+    for (int i = 1; i <= 40; ++i)
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("w%1").arg(i, 2, 10, QLatin1Char('0')))) << i;
+    EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral("after\\s+int\\(11\\)\\s+NO\\s+PRI"))));
+    // The type runs over several lines instead of one line across the next columns.
+    EXPECT_GT(pages[0].split(QLatin1Char('\n')).filter(QStringLiteral("'w")).size(), 2);
 }
 
 } // namespace
