@@ -70,8 +70,7 @@ void StructurePrint::addSavePdf(QPrintPreviewDialog &preview, const StructureRep
     auto *save = new QAction(m_main.GetText(9441), &preview);
     save->setObjectName(QStringLiteral("A_SavePdf"));
     QObject::connect(save, &QAction::triggered, &preview, [this, &r] {
-        QString path =
-            prompts().saveFileName(m_main.GetText(9441), QString(), m_main.GetText(9442));
+        QString path = prompts().saveFileName(m_main.GetText(9441), QString(), m_main.GetText(9442));
         if (path.isEmpty())
             return;
         if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
