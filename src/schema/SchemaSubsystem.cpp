@@ -7,6 +7,8 @@
 #include "schema/export/StructureExport.h"
 #include "schema/keys/KeyCommands.h"
 #include "schema/operations/TableOperations.h"
+#include "schema/print/StructurePrint.h"
+#include "schema/print/TFDruckStrukt.h"
 #include "schema/tables/TFNeueTabelle.h"
 #include "schema/tables/TableCommands.h"
 #include "shell/MainFrame.h"
@@ -31,6 +33,7 @@ Subsystem SchemaSubsystem()
         w.Register({10, "TFSpalte", make<TFSpalte>, 576});
         w.Register({11, "TFObjektLeeren", make<TFObjektLeeren>, 570});
         w.Register({16, "TFNeueTabelle", make<TFNeueTabelle>, 42});
+        w.Register({20, "TFDruckStrukt", make<TFDruckStrukt>, 0});
         w.Register({21, "TFSecureDelete", make<TFSecureDelete>, 574});
     };
     s.install = [](MainFrame &main) {
@@ -40,6 +43,7 @@ Subsystem SchemaSubsystem()
         main.AddFeature<TableCommands>();
         main.AddFeature<TableOperations>();
         main.AddFeature<StructureExport>();
+        main.AddFeature<StructurePrint>();
     };
     return s;
 }

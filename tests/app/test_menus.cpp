@@ -44,10 +44,11 @@ protected:
             all(menu, all);
         // The content command is built; here only its entries matter.
         main->SetCommand(Form().M_Inhalt, [this] { ++runs["M_Inhalt"]; });
-        // So are the create-table, column, table copy and structure export commands.
-        for (const char *name : {"M_TabNeu", "M_TabSpalteNeu", "M_SpalteLoeschen", "M_SpalteAendern",
-                                 "M_SpalteRename", "M_Auto1", "autoincremententfernen1",
-                                 "StrukturDatenkopieren1", "M_TabStruktExport", "M_ExportDBStrukt"})
+        // So are the create-table, column, table copy, structure export and print commands.
+        for (const char *name :
+             {"M_TabNeu", "M_TabSpalteNeu", "M_SpalteLoeschen", "M_SpalteAendern", "M_SpalteRename",
+              "M_Auto1", "autoincremententfernen1", "StrukturDatenkopieren1", "M_TabStruktExport",
+              "M_ExportDBStrukt", "M_DruckStrukt"})
             main->SetCommand(main->MenuItem(QString::fromLatin1(name)),
                              [this, name] { ++runs[QString::fromLatin1(name)]; });
         main->SetCommand(Popups().PRIMARYKEYlschen2, [] {});
