@@ -386,7 +386,8 @@ TEST_F(DatasetTest, ClosingALargeUnreadRestStopsTheStatementAndKeepsTheConnectio
         int killsSent;
     };
     const Case cases[] = {
-        {"a small rest is read to its end", "SELECT seq FROM seq_1_to_2000", 0},
+        // fewer rows than the drain reads between two looks at its clock
+        {"a small rest is read to its end", "SELECT seq FROM seq_1_to_500", 0},
         {"a rest of millions of rows is stopped", "SELECT seq, repeat('x', 100) FROM seq_1_to_50000000", 1},
     };
     auto ds = makeDataset();
