@@ -3,6 +3,7 @@
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
 #include "core/IniFile.h"
+#include "core/LayerTexts.h"
 #include "core/Prompts.h"
 #include "core/Settings.h"
 #include "data/DataWindow.h"
@@ -18,21 +19,6 @@
 #include <QMenu>
 
 namespace {
-
-// The text with its placeholders "%s" filled in order.
-QString formatted(const QString &text, const QStringList &values)
-{
-    QString out = text;
-    qsizetype from = 0;
-    for (const QString &value : values) {
-        const qsizetype at = out.indexOf(QLatin1String("%s"), from);
-        if (at < 0)
-            break;
-        out.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return out;
-}
 
 // Q_2 as the other commands expect it once a command is done with it, also
 // when a statement failed: closed, no database, macros as before.
@@ -151,7 +137,8 @@ void DatabaseCommands::M_DBLoeschenClick()
     const bool typed = m_main.SettingsFile().ReadBool(Settings::General, Settings::SecureDbDelete, true);
     SchemaPrompts ask(m_main);
     if (!ask.ConfirmDelete(typed ? SchemaPrompts::Confirmation::Typed : SchemaPrompts::Confirmation::Plain,
-                           formatted(m_main.GetText(9008), {database}), m_main.GetText(9009), database))
+                           LayerTexts::Format(m_main.GetText(9008), {database}), m_main.GetText(9009),
+                           database))
         return;
     {
         WorkingWindowScope working(m_main.Working());
@@ -212,7 +199,7 @@ void DatabaseCommands::maintainAll(Maintenance what)
         prompts().showInfo(m_main.GetText(9107));
     else
         prompts().showError(
-            formatted(m_main.GetText(9360), {QLatin1Char('\n') + failures.join(QLatin1Char('\n'))}));
+            LayerTexts::Format(m_main.GetText(9360), {QLatin1Char('\n') + failures.join(QLatin1Char('\n'))}));
 }
 
 void DatabaseCommands::ChangeAllTypes(const QString &type)
@@ -249,7 +236,8 @@ void DatabaseCommands::ChangeAllTypes(const QString &type)
         }
     }
     if (!unchanged.isEmpty())
-        prompts().showError(formatted(m_main.GetText(9361), {type, unchanged.join(QStringLiteral(", "))}));
+        prompts().showError(
+            LayerTexts::Format(m_main.GetText(9361), {type, unchanged.join(QStringLiteral(", "))}));
 }
 
 void DatabaseCommands::UpdateTypeMenu()

@@ -3,6 +3,7 @@
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
 #include "core/IniFile.h"
+#include "core/LayerTexts.h"
 #include "core/Prompts.h"
 #include "core/Settings.h"
 #include "data/DataWindow.h"
@@ -56,7 +57,7 @@ bool TableOperations::refuseView(const QString &database, const QString &table)
 {
     if (!IsView(m_main.MainServer(), database, table))
         return false;
-    prompts().showInfo(Formatted(m_main.GetText(9402), {table}));
+    prompts().showInfo(LayerTexts::Format(m_main.GetText(9402), {table}));
     return true;
 }
 
@@ -71,7 +72,7 @@ void TableOperations::M_TabLoeschenClick()
     const bool typed = m_main.SettingsFile().ReadBool(Settings::General, Settings::SecureTableDelete, true);
     SchemaPrompts ask(m_main);
     if (!ask.ConfirmDelete(typed ? SchemaPrompts::Confirmation::Typed : SchemaPrompts::Confirmation::Plain,
-                           Formatted(m_main.GetText(9011), {table}), m_main.GetText(9012), table))
+                           LayerTexts::Format(m_main.GetText(9011), {table}), m_main.GetText(9012), table))
         return;
     TMySQLServer &server = m_main.MainServer();
     {
@@ -98,7 +99,7 @@ void TableOperations::M_TabLeerenClick()
     if (refuseView(database, table))
         return;
     SchemaPrompts ask(m_main);
-    if (!ask.ConfirmEmpty(Formatted(m_main.GetText(9018), {table}), m_main.GetText(9019), table))
+    if (!ask.ConfirmEmpty(LayerTexts::Format(m_main.GetText(9018), {table}), m_main.GetText(9019), table))
         return;
     WorkingWindowScope working(m_main.Working());
     Q2Reset reset(m_main.Q_2());
@@ -114,7 +115,7 @@ void TableOperations::M_TabUmbenennenClick()
         return;
     SchemaPrompts ask(m_main);
     QString name;
-    if (!ask.AskName(Formatted(m_main.GetText(9014), {table}), m_main.GetText(9015), table, name))
+    if (!ask.AskName(LayerTexts::Format(m_main.GetText(9014), {table}), m_main.GetText(9015), table, name))
         return;
     TMySQLServer &server = m_main.MainServer();
     {
@@ -162,7 +163,7 @@ void TableOperations::maintain(Maintenance what)
                                                            : QStringLiteral("REPAIR TABLE ");
         OpenQ2(q, database, verb + m_main.MainServer().QuoteIdentifier(table) + QLatin1Char(';'));
     }
-    ShowInDataWindow(m_main, {Formatted(m_main.GetText(9024), {table}), false, false});
+    ShowInDataWindow(m_main, {LayerTexts::Format(m_main.GetText(9024), {table}), false, false});
 }
 
 void TableOperations::ChangeType(const QString &type)
@@ -197,8 +198,8 @@ void TableOperations::ChangeType(const QString &type)
         }
     }
     if (!warnings.isEmpty())
-        prompts().showError(
-            Formatted(m_main.GetText(9403), {type, QLatin1Char('\n') + warnings.join(QLatin1Char('\n'))}));
+        prompts().showError(LayerTexts::Format(m_main.GetText(9403),
+                                               {type, QLatin1Char('\n') + warnings.join(QLatin1Char('\n'))}));
 }
 
 void TableOperations::UpdateTypeMenu()

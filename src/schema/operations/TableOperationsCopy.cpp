@@ -2,6 +2,7 @@
 // or into another database under its own name; with or without its rows.
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
+#include "core/LayerTexts.h"
 #include "core/Prompts.h"
 #include "schema/SchemaPrompts.h"
 #include "schema/SchemaStatements.h"
@@ -75,7 +76,8 @@ void TableOperations::copyHere(Content what)
         return;
     SchemaPrompts ask(m_main);
     QString name;
-    if (!ask.AskName(Formatted(m_main.GetText(9400), {table}), m_main.GetText(9401), std::nullopt, name))
+    if (!ask.AskName(LayerTexts::Format(m_main.GetText(9400), {table}), m_main.GetText(9401), std::nullopt,
+                     name))
         return;
     TMySQLServer &server = m_main.MainServer();
     thenRebuild(m_main, [&] {

@@ -51,20 +51,6 @@ qsizetype skipName(const QString &text, qsizetype from)
 
 } // namespace
 
-QString Formatted(const QString &text, const QStringList &values)
-{
-    QString out = text;
-    qsizetype from = 0;
-    for (const QString &value : values) {
-        const qsizetype at = out.indexOf(QLatin1String("%s"), from);
-        if (at < 0)
-            break;
-        out.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return out;
-}
-
 Q2Reset::Q2Reset(TMySQLDataset &q) : m_q(q), m_macros(q.MacrosEnabled()) {}
 
 Q2Reset::~Q2Reset()

@@ -11,9 +11,6 @@ class TMySQLServer;
 // from the menu handlers so that the text surgery can be tested on its own.
 namespace TableSql {
 
-// The text with its placeholders "%s" filled in order.
-QString Formatted(const QString &text, const QStringList &values);
-
 // Q_2 as the other commands expect it once a command is done with it, also
 // when a statement failed: closed, no database, macros as before.
 class Q2Reset

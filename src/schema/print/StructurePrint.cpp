@@ -1,9 +1,9 @@
 #include "schema/print/StructurePrint.h"
 
 #include "access/TMySQLDataset.h"
+#include "core/LayerTexts.h"
 #include "core/Prompts.h"
 #include "dataset/TField.h"
-#include "schema/operations/TableSql.h"
 #include "schema/print/StructureReport.h"
 #include "schema/print/TFDruckStrukt.h"
 #include "shell/MainFrame.h"
@@ -47,7 +47,7 @@ void StructurePrint::M_DruckStruktClick()
         prompts().showInfo(m_main.GetText(9053));
         return;
     }
-    m_main.Windows().Find<TFDruckStrukt>()->SetTitle(TableSql::Formatted(m_main.GetText(9054), {table}));
+    m_main.Windows().Find<TFDruckStrukt>()->SetTitle(LayerTexts::Format(m_main.GetText(9054), {table}));
     const StructureReport r = report();
 
     QPrinter printer(QPrinter::HighResolution);
@@ -82,7 +82,7 @@ void StructurePrint::addSavePdf(QPrintPreviewDialog &preview, const StructureRep
         pdf.setDocName(r.title);
         StructureReport::SetPageLayout(pdf);
         if (!r.Paint(pdf))
-            prompts().showError(TableSql::Formatted(m_main.GetText(9443), {path}));
+            prompts().showError(LayerTexts::Format(m_main.GetText(9443), {path}));
     });
     if (auto *bar = preview.findChild<QToolBar *>())
         bar->addAction(save);
