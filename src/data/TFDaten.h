@@ -61,7 +61,7 @@ public:
     // The column whose detail editor shows (-1 none).
     int DetailColumn() const { return m_detailColumn; }
 
-    // --- the design's handlers
+    // --- the handlers of its controls and events
     void FormShow();
     void FormHide();
     void ColumnChanged(int column);

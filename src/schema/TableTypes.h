@@ -8,11 +8,11 @@ class TMySQLServer;
 // The table types (storage engines) the schema commands offer and send.
 namespace TableTypes {
 
-// The design's fixed list, in menu order.
+// The classic fixed list, in menu order.
 const QStringList &Fixed();
 
 // What the server can create: from 4.1.2 on (SHOW ENGINES), every engine it
-// reports as YES or DEFAULT, named by the design's caption where one exists
+// reports as YES or DEFAULT, named by the menus' caption where one exists
 // (MEMORY as HEAP, MRG_MyISAM as MERGE, BerkeleyDB as BDB), in the order of
 // the fixed list and then the server's; older servers the fixed list.
 QStringList Available(TMySQLServer &server);

@@ -7,7 +7,7 @@ class QWidget;
 // The popup menus of the main window: of the tree, the structure grid, the
 // index grid, the three status panels and the SQL monitor. Created once with
 // the main window as their parent (so the language texts reach them by their
-// tags), in the order of the design; objectName = the design's name.
+// tags), in their fixed order; objectName = the item's name.
 struct MainPopups
 {
     explicit MainPopups(QWidget *window);

@@ -112,7 +112,7 @@ TFMain::~TFMain()
     }
 }
 
-// The design values of the four record sets. The SQL template of Q_1 and
+// The initial values of the four record sets. The SQL template of Q_1 and
 // Q_Indizes is the default one; each use replaces it.
 void TFMain::setUpRecordSets()
 {

@@ -52,7 +52,7 @@ enum class AsciiKind {
     DateTime,
 };
 
-// One column descriptor of a text table (the design's TFieldInfo; named apart
+// One column descriptor of a text table (its TFieldInfo; named apart
 // from the server record sets' descriptor so both layers can be linked into
 // one program).
 struct TAsciiFieldInfo

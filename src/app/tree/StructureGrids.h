@@ -52,7 +52,7 @@ private:
 
 // The grids of the right-hand area: the table overview DB_Tables (Q_3), the
 // structure RowGrid (Q_1) and the indexes IndexGrid (Q_Indizes), each on a
-// DataSetModel with the design's columns and widths.
+// DataSetModel with their fixed columns and widths.
 class StructureGrids : public MainFeature
 {
 public:

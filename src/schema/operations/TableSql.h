@@ -50,7 +50,7 @@ QString WithTableName(const QString &createText, const QString &quotedName);
 QString WithoutForeignKeyNames(const QString &createText);
 
 // The column list for copying rows: empty when SELECT * copies every value
-// (the design's statement), otherwise the quoted names of the columns that
+// (the plain statement), otherwise the quoted names of the columns that
 // take values, comma separated: generated columns take none, and invisible
 // ones are left out by "*".
 QString CopyColumns(TMySQLServer &server, const QString &database, const QString &table);

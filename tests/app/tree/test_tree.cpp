@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, TheStructureLoadLogsDescAndThenShowIndexOnTop)
     EXPECT_EQ(lines[1], "> DESC t1");
 }
 
-// Names that need quoting go through the quoting function; the design's
+// Names that need quoting go through the quoting function; the usual
 // unquoted text would fail on the server.
 TEST_F(MainWindowTest, ATableNameWithABlankIsQuotedAndItsStructureLoads)
 {
@@ -185,7 +185,7 @@ TEST_F(MainWindowTest, TheTableOverviewLoadsWhenItsPageIsShownAndOnClicksWhileIt
     EXPECT_EQ(main->Q_3().RecordCount(), 3);
     EXPECT_EQ(MonitorLines().value(0), "> SHOW TABLE STATUS");
     auto *tables = Form().DB_Tables;
-    // The design's five columns, in order.
+    // The five columns of the overview, in order.
     QStringList shown;
     for (int v = 0; v < tables->model()->columnCount(); ++v) {
         const int logical = tables->horizontalHeader()->logicalIndex(v);
