@@ -8,12 +8,15 @@
 
 #include <mysql.h>
 
+#include <QAbstractItemModel>
 #include <QString>
+#include <QTableView>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace bench {
@@ -68,6 +71,19 @@ inline void fill(const ServerEnv &env, const char *database, int rows)
                     "repeat(char(97 + seq % 26), seq % 51) FROM seq_1_to_%1")
                     .arg(rows));
     mysql_close(h);
+}
+
+// Rows whose cells the view shows now.
+inline std::set<qint64> rowsShown(const QTableView &view)
+{
+    std::set<qint64> shown;
+    const int first = view.rowAt(0);
+    int last = view.rowAt(view.viewport()->height() - 1);
+    if (last < 0)
+        last = view.model()->rowCount() - 1;
+    for (int r = first; r >= 0 && r <= last; ++r)
+        shown.insert(r);
+    return shown;
 }
 
 inline void drop(const ServerEnv &env, const char *database)

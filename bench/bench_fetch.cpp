@@ -38,6 +38,7 @@ using bench::check;
 using bench::connectBare;
 using bench::execBare;
 using bench::median;
+using bench::rowsShown;
 
 constexpr int Rows = 1000000;
 constexpr int Runs = 7;
@@ -126,19 +127,6 @@ protected:
         return TMySQLDataset::GetFieldData(row, column);
     }
 };
-
-// Rows whose cells the view shows now.
-std::set<qint64> rowsShown(const QTableView &view)
-{
-    std::set<qint64> shown;
-    const int first = view.rowAt(0);
-    int last = view.rowAt(view.viewport()->height() - 1);
-    if (last < 0)
-        last = view.model()->rowCount() - 1;
-    for (int r = first; r >= 0 && r <= last; ++r)
-        shown.insert(r);
-    return shown;
-}
 
 } // namespace
 

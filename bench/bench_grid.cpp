@@ -45,6 +45,7 @@ using bench::check;
 using bench::connectBare;
 using bench::execBare;
 using bench::median;
+using bench::rowsShown;
 
 constexpr int Rows = 1000000;
 constexpr int Runs = 15;
@@ -110,18 +111,6 @@ public:
     }
     bool login(LoginRequest &) override { return false; }
 };
-
-std::set<int> rowsShown(const QTableView &view)
-{
-    std::set<int> shown;
-    const int first = view.rowAt(0);
-    int last = view.rowAt(view.viewport()->height() - 1);
-    if (last < 0)
-        last = view.model()->rowCount() - 1;
-    for (int r = first; r >= 0 && r <= last; ++r)
-        shown.insert(r);
-    return shown;
-}
 
 } // namespace
 
@@ -202,7 +191,7 @@ int main(int argc, char **argv)
             proxy.setSourceModel(model);
             grid->setModel(&proxy);
             grid->grab();
-            std::set<int> shown = rowsShown(*grid);
+            std::set<qint64> shown = rowsShown(*grid);
             QElapsedTimer t;
             t.start();
             auto *last = window.findChild<QAbstractButton *>(QStringLiteral("NavLast"));
@@ -210,7 +199,7 @@ int main(int argc, char **argv)
             grid->scrollToBottom();
             grid->grab();
             scrollMs = double(t.nsecsElapsed()) / 1e6;
-            for (int r : rowsShown(*grid))
+            for (qint64 r : rowsShown(*grid))
                 shown.insert(r);
             totalRows = proxy.rowCount();
             shownCount = shown.size();

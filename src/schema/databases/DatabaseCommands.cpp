@@ -20,41 +20,6 @@
 
 namespace {
 
-// Q_2 as the other commands expect it once a command is done with it, also
-// when a statement failed: closed, no database, macros as before.
-class Q2Reset
-{
-public:
-    explicit Q2Reset(TMySQLDataset &q) : m_q(q), m_macros(q.MacrosEnabled()) {}
-    ~Q2Reset()
-    {
-        try {
-            m_q.Close();
-        } catch (...) {
-        }
-        m_q.SetDatabaseName(QString());
-        m_q.SetMacrosEnabled(m_macros);
-    }
-    Q2Reset(const Q2Reset &) = delete;
-    Q2Reset &operator=(const Q2Reset &) = delete;
-
-private:
-    TMySQLDataset &m_q;
-    bool m_macros;
-};
-
-// Opens Q_2 on a statement in a database. Macros are off: a name with
-// brackets is a name, not a macro.
-void openQ2(TMySQLDataset &q, const QString &database, const QString &sql)
-{
-    if (q.Active())
-        q.Close();
-    q.SetMacrosEnabled(false);
-    q.SetDatabaseName(database);
-    q.SetSQL(sql);
-    q.Open();
-}
-
 QString fieldText(const TMySQLDataset &q, const char *name)
 {
     const TField *f = q.FindField(QLatin1String(name));
@@ -155,7 +120,7 @@ void DatabaseCommands::M_TableStatusClick()
     Q2Reset reset(q);
     {
         WorkingWindowScope working(m_main.Working());
-        openQ2(q, m_main.CurrentDatabase(), QStringLiteral("SHOW TABLE STATUS"));
+        OpenQ2(q, m_main.CurrentDatabase(), QStringLiteral("SHOW TABLE STATUS"));
     }
     ShowInDataWindow(m_main, {m_main.GetText(9106), false, false});
 }
@@ -188,7 +153,7 @@ void DatabaseCommands::maintainAll(Maintenance what)
         const QString verb = what == Maintenance::Optimize ? QStringLiteral("OPTIMIZE TABLE ")
                                                            : QStringLiteral("REPAIR TABLE ");
         for (const QString &table : tables) {
-            openQ2(q, database, verb + server.QuoteIdentifier(table));
+            OpenQ2(q, database, verb + server.QuoteIdentifier(table));
             for (q.First(); !q.Eof(); q.Next())
                 if (fieldText(q, "Msg_type").compare(QLatin1String("error"), Qt::CaseInsensitive) == 0)
                     failures << table + QStringLiteral(": ") + fieldText(q, "Msg_text");
@@ -226,7 +191,7 @@ void DatabaseCommands::ChangeAllTypes(const QString &type)
         // A server that lacks the engine may keep the table as it was and only
         // warn; the engine each table has now tells.
         const QString engine = clause.mid(clause.indexOf(QLatin1Char('=')) + 1);
-        openQ2(q, database, QStringLiteral("SHOW TABLE STATUS"));
+        OpenQ2(q, database, QStringLiteral("SHOW TABLE STATUS"));
         const char *engineColumn = q.FindField(QStringLiteral("Engine")) ? "Engine" : "Type";
         for (q.First(); !q.Eof(); q.Next()) {
             const QString now = fieldText(q, engineColumn);

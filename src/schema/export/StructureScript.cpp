@@ -22,9 +22,9 @@ QString createText(CommandContext &main, const QString &database, const QString 
 {
     TMySQLServer &server = main.MainServer();
     TMySQLDataset &q = main.Q_2();
-    TableSql::OpenQ2(q, database,
-                     QStringLiteral("SHOW CREATE TABLE ") + server.QuoteIdentifier(database) +
-                         QLatin1Char('.') + server.QuoteIdentifier(table));
+    OpenQ2(q, database,
+           QStringLiteral("SHOW CREATE TABLE ") + server.QuoteIdentifier(database) + QLatin1Char('.') +
+               server.QuoteIdentifier(table));
     QString text = fieldText(q, "Create Table");
     if (text.isEmpty())
         text = fieldText(q, "Create View");

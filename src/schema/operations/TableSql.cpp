@@ -51,29 +51,6 @@ qsizetype skipName(const QString &text, qsizetype from)
 
 } // namespace
 
-Q2Reset::Q2Reset(TMySQLDataset &q) : m_q(q), m_macros(q.MacrosEnabled()) {}
-
-Q2Reset::~Q2Reset()
-{
-    try {
-        m_q.Close();
-    } catch (...) {
-    }
-    m_q.SetDatabaseName(QString());
-    m_q.SetMacrosEnabled(m_macros);
-}
-
-void OpenQ2(TMySQLDataset &q, const QString &database, const QString &sql)
-{
-    if (q.Active())
-        q.Close();
-    q.SetMacrosEnabled(false);
-    q.SetSQL(QStringList());
-    q.SetDatabaseName(database);
-    q.SetSQL(sql);
-    q.Open();
-}
-
 bool IsView(TMySQLServer &server, const QString &database, const QString &table)
 {
     if (server.IntVer() < 50002)

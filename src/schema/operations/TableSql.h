@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schema/SchemaStatements.h" // Q2Reset, OpenQ2
+
 #include <QString>
 #include <QStringList>
 
@@ -10,25 +12,6 @@ class TMySQLServer;
 // What the table commands share: the texts they send and read, kept apart
 // from the menu handlers so that the text surgery can be tested on its own.
 namespace TableSql {
-
-// Q_2 as the other commands expect it once a command is done with it, also
-// when a statement failed: closed, no database, macros as before.
-class Q2Reset
-{
-public:
-    explicit Q2Reset(TMySQLDataset &q);
-    ~Q2Reset();
-    Q2Reset(const Q2Reset &) = delete;
-    Q2Reset &operator=(const Q2Reset &) = delete;
-
-private:
-    TMySQLDataset &m_q;
-    bool m_macros;
-};
-
-// Opens Q_2 on a statement in a database, keeping its rows. Macros are off:
-// a name with brackets is a name, not a macro.
-void OpenQ2(TMySQLDataset &q, const QString &database, const QString &sql);
 
 // Whether the object is a view (servers before views know none).
 bool IsView(TMySQLServer &server, const QString &database, const QString &table);
