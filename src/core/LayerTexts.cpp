@@ -53,6 +53,16 @@ QString Text(Id id, const QStringList &args)
     return Format(text, args);
 }
 
+QString TextOr(int textId, const char *english, const QStringList &args)
+{
+    QString text;
+    if (installed())
+        text = installed()(textId);
+    if (text.isEmpty())
+        text = QString::fromUtf8(english);
+    return Format(text, args);
+}
+
 QString Format(const QString &text, const QStringList &args)
 {
     QString out;

@@ -32,6 +32,10 @@ Lookup Install(Lookup lookup);
 // The text in the interface language with its arguments filled in.
 QString Text(Id id, const QStringList &args = {});
 
+// A text of a layer's own number range (formats, import): the language
+// file's text for textId, or english when there is none; arguments as Text.
+QString TextOr(int textId, const char *english, const QStringList &args = {});
+
 // Replaces the "%s" marks of text by the arguments, in order; an argument
 // is never searched for further marks.
 QString Format(const QString &text, const QStringList &args);
