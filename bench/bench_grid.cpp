@@ -10,6 +10,7 @@
 // comes from the file named by QUARZEL_TEST_SERVER_ENV (scripts/bench grid
 // starts one).
 
+#include "BenchProgram.h"
 #include "BenchServer.h"
 #include "access/TMySQLServer.h"
 #include "app/Program.h"
@@ -82,36 +83,6 @@ public:
     }
 };
 
-// Shows the data window instead of running a modal loop, and lets the
-// benchmark act on it while it is shown.
-class BenchPrompts : public Prompts
-{
-public:
-    std::function<void(QWidget &)> onModal;
-    Button message(const QString &, const QString &text, Icon, const QList<Button> &buttons) override
-    {
-        std::fprintf(stderr, "bench_grid: message: %s\n", qPrintable(text));
-        return buttons.isEmpty() ? Button::None : buttons.first();
-    }
-    bool inputQuery(const QString &, const QString &, QString &) override { return false; }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    bool chooseColor(QColor &) override { return false; }
-    std::function<void()> beforeShow;
-    int showModal(QObject *form) override
-    {
-        if (beforeShow)
-            beforeShow();
-        auto *window = qobject_cast<QWidget *>(form);
-        window->show();
-        if (onModal)
-            onModal(*window);
-        window->hide();
-        return 1;
-    }
-    bool login(LoginRequest &) override { return false; }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -132,18 +103,13 @@ int main(int argc, char **argv)
     check(ctx.settings.WriteBool(Settings::General, Settings::CatchData, true) &&
               ctx.settings.WriteString(Settings::General, Settings::Language, QStringLiteral("English")),
           "settings");
-    BenchPrompts prompts;
+    bench::BenchPrompts prompts;
     installPrompts(&prompts);
     {
         QuarzelShell shell(ctx, ProgramSubsystems());
         TFMain &main = shell.Main();
         TMySQLServer &server = main.MainServer();
-        server.SetHost(env.host);
-        server.SetPort(env.port);
-        server.SetUserName(env.user);
-        server.SetPassword(env.password);
-        server.Open();
-        main.BaueListe();
+        bench::connectMain(main, env);
         auto *tree = main.findChild<QTreeWidget *>(QStringLiteral("DB_Tree"));
         QTreeWidgetItem *table = nullptr;
         for (int i = 0; i < tree->topLevelItemCount() && !table; ++i)

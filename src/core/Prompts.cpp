@@ -11,7 +11,7 @@ public:
     }
     bool inputQuery(const QString &, const QString &, QString &) override { return false; }
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &, int *) override { return {}; }
     bool chooseColor(QColor &) override { return false; }
     int showModal(QObject *) override { return 0; }
     bool login(LoginRequest &) override { return false; }

@@ -38,7 +38,10 @@ public:
 
     // File dialogs; an empty result means cancelled.
     virtual QString openFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
-    virtual QString saveFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
+    // filterIndex, when given, preselects a filter (0 = the first) and
+    // returns the index of the filter the user chose.
+    virtual QString saveFileName(const QString &caption, const QString &dir, const QString &filter,
+                                 int *filterIndex = nullptr) = 0;
 
     // Colour dialog; returns false when cancelled, colour holds start and answer.
     virtual bool chooseColor(QColor &colour) = 0;

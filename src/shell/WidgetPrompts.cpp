@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -144,9 +145,13 @@ QString WidgetPrompts::openFileName(const QString &caption, const QString &dir, 
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, QtFileFilter(filter));
 }
 
-QString WidgetPrompts::saveFileName(const QString &caption, const QString &dir, const QString &filter)
+QString WidgetPrompts::saveFileName(const QString &caption, const QString &dir, const QString &filter,
+                                    int *filterIndex)
 {
     QFileDialog dlg(QApplication::activeWindow(), caption, dir, QtFileFilter(filter));
+    const QStringList filters = QtFileFilter(filter).split(QStringLiteral(";;"));
+    if (filterIndex && *filterIndex > 0 && *filterIndex < filters.size())
+        dlg.selectNameFilter(filters[*filterIndex]);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     // The first filter's extension is added to a name typed without one.
     const QString first = QtFileFilter(filter).section(QStringLiteral(";;"), 0, 0);
@@ -158,6 +163,8 @@ QString WidgetPrompts::saveFileName(const QString &caption, const QString &dir, 
     }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
+    if (filterIndex)
+        *filterIndex = std::max<int>(0, int(filters.indexOf(dlg.selectedNameFilter())));
     return dlg.selectedFiles().first();
 }
 

@@ -18,7 +18,8 @@ public:
                    const QList<Button> &buttons) override;
     bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
     QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
-    QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter,
+                         int *filterIndex = nullptr) override;
     bool chooseColor(QColor &colour) override;
     int showModal(QObject *form) override;
     bool login(LoginRequest &request) override;

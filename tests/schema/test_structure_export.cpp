@@ -221,3 +221,61 @@ TEST_F(StructureExportTest, FailedWriteIsReportedAndLeavesWhatWasThere)
 }
 
 } // namespace
+
+// A backup made with the last filter of the save dialog, restored by the
+// command-line client into a fresh database: every table holds the same
+// rows (CHECKSUM TABLE compares every byte of every row).
+TEST_F(StructureExportTest, DataScriptRestoresEveryTable)
+{
+    const QString s = "`" + kSrc + "`.";
+    execOrFail(
+        other,
+        {"CREATE DATABASE `" + kSrc + "` CHARACTER SET utf8mb4",
+         "CREATE TABLE " + s +
+             "`z parent` (id INT AUTO_INCREMENT PRIMARY KEY, d DECIMAL(30,10), u BIGINT UNSIGNED, f DOUBLE, "
+             "b VARBINARY(16), bl BLOB, t TEXT, e ENUM('a','b'), ts TIMESTAMP NULL, dt DATETIME(6), tm TIME, "
+             "bt BIT(5), g INT AS (id * 2) VIRTUAL) ENGINE=InnoDB",
+         "CREATE TABLE " + s +
+             "`a child` (id INT PRIMARY KEY, parent INT, note VARCHAR(2000), "
+             "CONSTRAINT fk FOREIGN KEY (parent) REFERENCES `z parent` (id)) ENGINE=InnoDB",
+         "CREATE TABLE " + s + "`empty` (x INT)",
+         "CREATE VIEW " + s + "`v` AS SELECT id FROM " + s + "`z parent`",
+         "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_VALUE_ON_ZERO')",
+         "INSERT INTO " + s +
+             "`z parent` (id, d, u, f, b, bl, t, e, ts, dt, tm, bt) VALUES "
+             "(0, 12345678901234567890.0123456789, 18446744073709551615, 0.12345678901234568, 0x0100FF80, "
+             "0x00275C22, 'it''s \\\\ a \"q\"\\r\\n\\0 \\Z end', 'b', '2030-01-01 12:00:00', "
+             "'0000-00-00 00:00:00.000000', '-838:59:59', b'10101'), "
+             "(1, -0.0000000001, 0, -1e308, '', '', '', NULL, NULL, '2024-02-29 23:59:59.999999', "
+             "'00:00:01', "
+             "NULL), "
+             "(2, NULL, NULL, NULL, NULL, NULL, NULL, 'a', NULL, NULL, NULL, NULL)",
+         "UPDATE " + s + "`z parent` SET t = CONCAT(t, _utf8mb4 0xF09F9880, 'äöü') WHERE id = 0",
+         // Enough rows for several INSERT statements of at most 1 MB each.
+         "INSERT INTO " + s +
+             "`a child` SELECT seq, seq % 3, REPEAT(CHAR(65 + seq % 26), 1500) FROM seq_1_to_2000"});
+    Connect();
+    Click(kSrc);
+    const QString path = dir.filePath("backup.sql");
+    shell.prompts.answerFile(path, 3);
+    ASSERT_TRUE(Run("M_ExportDBStrukt"));
+    EXPECT_FALSE(WorkingShown());
+
+    QByteArray script = readFile(path);
+    ASSERT_TRUE(script.contains("CREATE DATABASE `qzse src`;\r\nUSE `qzse src`;\r\n"));
+    EXPECT_GT(script.count("INSERT INTO `a child`"), 2);
+    script.replace("CREATE DATABASE `qzse src`;\r\nUSE `qzse src`;",
+                   "CREATE DATABASE qzse_dst;\r\nUSE qzse_dst;");
+    ASSERT_EQ(RunWithClient(script), QString());
+    EXPECT_EQ(allRows(other, "SHOW FULL TABLES FROM `" + kSrc + "`"),
+              allRows(other, "SHOW FULL TABLES FROM " + kDst));
+    for (const char *table : {"z parent", "a child", "empty"}) {
+        SCOPED_TRACE(table);
+        const QString name = "`" + QString::fromUtf8(table) + "`";
+        const auto checksum = [&](const QString &db) {
+            return queryValue(other, "SELECT COUNT(*) FROM " + db + "." + name) + " " +
+                   allRows(other, "CHECKSUM TABLE " + db + "." + name).value(0).section('|', 1);
+        };
+        EXPECT_EQ(checksum(kDst), checksum("`" + kSrc + "`"));
+    }
+}

@@ -64,16 +64,21 @@ QString ScriptedPrompts::openFileName(const QString &caption, const QString &, c
         return {};
     QString f = m_files.front();
     m_files.pop_front();
+    m_filterIndexes.pop_front();
     return f;
 }
 
-QString ScriptedPrompts::saveFileName(const QString &caption, const QString &, const QString &)
+QString ScriptedPrompts::saveFileName(const QString &caption, const QString &, const QString &,
+                                      int *filterIndex)
 {
     m_asked.push_back({"save", caption, {}, Icon::None});
     if (m_files.empty())
         return {};
     QString f = m_files.front();
     m_files.pop_front();
+    if (filterIndex)
+        *filterIndex = m_filterIndexes.front();
+    m_filterIndexes.pop_front();
     return f;
 }
 

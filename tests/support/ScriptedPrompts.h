@@ -28,7 +28,12 @@ public:
     // Queue answers; each is consumed by the next question of its kind.
     void answerMessage(Button b) { m_buttons.push_back(b); }
     void answerInput(bool ok, const QString &value = {}) { m_inputs.push_back({ok, value}); }
-    void answerFile(const QString &path) { m_files.push_back(path); }
+    // A save dialog also reports filterIndex as the chosen filter.
+    void answerFile(const QString &path, int filterIndex = 0)
+    {
+        m_files.push_back(path);
+        m_filterIndexes.push_back(filterIndex);
+    }
     void answerColor(bool ok, const QColor &c = {}) { m_colors.push_back({ok, c}); }
     // A modal form: the handler may fill its controls and returns the result code.
     void answerModal(std::function<int(QObject *)> handler) { m_modals.push_back(std::move(handler)); }
@@ -44,7 +49,8 @@ public:
                    const QList<Button> &buttons) override;
     bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
     QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
-    QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter,
+                         int *filterIndex = nullptr) override;
     bool chooseColor(QColor &colour) override;
     int showModal(QObject *form) override;
     bool login(LoginRequest &request) override;
@@ -55,6 +61,7 @@ private:
     std::deque<Button> m_buttons;
     std::deque<std::pair<bool, QString>> m_inputs;
     std::deque<QString> m_files;
+    std::deque<int> m_filterIndexes;
     std::deque<std::pair<bool, QColor>> m_colors;
     std::deque<std::function<int(QObject *)>> m_modals;
     std::deque<std::function<bool(LoginRequest &)>> m_logins;

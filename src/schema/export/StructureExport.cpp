@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/Prompts.h"
+#include "formats/TableFormat.h"
 #include "schema/export/StructureScript.h"
 #include "schema/operations/TableSql.h"
 #include "shell/MainFrame.h"
@@ -19,6 +20,9 @@ QString withDefaultSuffix(const QString &path)
 {
     return path.isEmpty() || !QFileInfo(path).suffix().isEmpty() ? path : path + QStringLiteral(".sql");
 }
+
+// The position of the structure-and-data entry in the filters.
+constexpr int WithDataFilter = 3;
 
 } // namespace
 
@@ -53,10 +57,25 @@ void StructureExport::M_ExportDBStruktClick()
 
 bool StructureExport::save(const StructureScript::Entries &entries)
 {
-    const QString path = withDefaultSuffix(prompts().saveFileName(m_main.GetText(9420), m_lastPath, kFilter));
+    // The last filter adds the rows: a backup the command-line client restores.
+    const QString filters =
+        kFilter + QStringLiteral(";;") + m_main.GetText(9421) + QStringLiteral(" (*.sql)");
+    int filter = 0;
+    const QString path =
+        withDefaultSuffix(prompts().saveFileName(m_main.GetText(9420), m_lastPath, filters, &filter));
     if (path.isEmpty())
         return false;
     m_lastPath = path;
+    if (filter == WithDataFilter) {
+        try {
+            WorkingWindowScope working(m_main.Working());
+            StructureScript::WriteWithData(m_main, entries, path);
+        } catch (const formats::FormatError &e) {
+            prompts().showError(e.message());
+            return false;
+        }
+        return true;
+    }
     QString error;
     if (!AtomicFile::Write(
             path, StructureScript::FileText(entries, m_main.MainServer().QuoteIdentifier(entries.database)),

@@ -11,7 +11,8 @@ struct Entries;
 
 // Exports the structure of the current table or of the current database as
 // an SQL script that can be run: the server's CREATE texts, each ended by
-// ";", written atomically to a file chosen in the save dialog. All
+// ";", written atomically to a file chosen in the save dialog. The dialog's
+// last filter writes each table's rows after its CREATE text as well. All
 // statements are sent before the dialog shows; a statement the server
 // refuses reaches the standard error box and no dialog shows.
 class StructureExport : public MainFeature

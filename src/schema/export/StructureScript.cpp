@@ -77,8 +77,9 @@ QList<QPair<QString, QString>> readReferences(TMySQLServer &server, const QStrin
 
 Entries ForTable(CommandContext &main, const QString &database, const QString &table)
 {
-    Entries e{database, false, {}};
+    Entries e{database, false, {}, {}};
     e.texts << createText(main, database, table);
+    e.tables << (TableSql::IsView(main.MainServer(), database, table) ? QString() : table);
     return e;
 }
 
@@ -90,10 +91,15 @@ Entries ForDatabase(CommandContext &main, const QString &database)
     QStringList views;
     readObjects(server, database, tables, views);
     tables = InCreationOrder(tables, readReferences(server, database));
-    Entries e{database, true, {QStringLiteral("CREATE DATABASE ") + server.QuoteIdentifier(database)}};
-    for (const QStringList *list : {&tables, &views})
-        for (const QString &name : *list)
-            e.texts << createText(main, database, name);
+    Entries e{database, true, {QStringLiteral("CREATE DATABASE ") + server.QuoteIdentifier(database)}, {{}}};
+    for (const QString &name : tables) {
+        e.texts << createText(main, database, name);
+        e.tables << name;
+    }
+    for (const QString &name : views) {
+        e.texts << createText(main, database, name);
+        e.tables << QString();
+    }
     return e;
 }
 

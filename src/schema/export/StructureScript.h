@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CommandContext;
 
 // The CREATE texts of a table or a whole database as the server gives them,
@@ -18,6 +20,9 @@ struct Entries
     QString database;           // the database the texts belong to
     bool wholeDatabase = false; // true: the first text is CREATE DATABASE
     QStringList texts;
+    // Parallel to texts: the base table each text creates, whose rows follow
+    // it in a script with data; empty for CREATE DATABASE and views.
+    QStringList tables;
 };
 
 // The table's (or view's) CREATE text. Q_2 is left closed with the database
@@ -39,5 +44,18 @@ QStringList InCreationOrder(const QStringList &tables, const QList<QPair<QString
 // DATABASE comes "USE <database>;" so that the tables are made there. UTF-8.
 // quotedDatabase is the database name as it goes into SQL.
 QByteArray FileText(const Entries &entries, const QString &quotedDatabase);
+
+// The script with data, written to path as the rows arrive (never held
+// whole): the structure as FileText has it, and after each base table its
+// rows as multi-row INSERT statements of at most 1 MB (binary values as hex
+// literals), read on a connection of their own. The session settings a
+// restore needs come first and are put back at the end: foreign key checks
+// off (rows may refer to rows of tables that follow), a zero kept in an
+// AUTO_INCREMENT column, timestamps in UTC. Written under a temporary name
+// and renamed at the end: a failure or a cancel leaves path as it was.
+// progress is told the rows written so far. Raises the server's error,
+// EStatementCancelled or formats::FormatError.
+void WriteWithData(CommandContext &main, const Entries &entries, const QString &path,
+                   const std::function<void(qint64 rows)> &progress = {});
 
 } // namespace StructureScript
