@@ -4,8 +4,6 @@ namespace formats {
 
 // The formats written by our own code (text, HTML, XML, spreadsheet
 // exchange texts, ...).
-void AddTextWriters(std::vector<WriterInfo> &)
-{
-}
+void AddTextWriters(std::vector<WriterInfo> &) {}
 
 } // namespace formats

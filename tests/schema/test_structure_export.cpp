@@ -55,7 +55,7 @@ TEST(StructureScriptFile, StatementsEndedAndDatabaseUsed)
         StructureScript::FileText(db, "`a b`"),
         QByteArray(kNames +
                    "CREATE DATABASE `a b`;\r\nUSE `a b`;\r\nCREATE TABLE `t` (\n  `x` int(11)\n);\r\n"));
-    StructureScript::Entries table{"d", false, {QString::fromUtf8("CREATE TABLE `tä` (`x` int)")}};
+    StructureScript::Entries table{"d", false, {QString::fromUtf8("CREATE TABLE `tä` (`x` int)")}, {}};
     EXPECT_EQ(StructureScript::FileText(table, "d"),
               QByteArray(kNames + "CREATE TABLE `t\xc3\xa4` (`x` int);\r\n"));
 }
@@ -252,8 +252,8 @@ TEST_F(StructureExportTest, DataScriptRestoresEveryTable)
              "(2, NULL, NULL, NULL, NULL, NULL, NULL, 'a', NULL, NULL, NULL, NULL)",
          "UPDATE " + s + "`z parent` SET t = CONCAT(t, _utf8mb4 0xF09F9880, 'äöü') WHERE id = 0",
          // Enough rows for several INSERT statements of at most 1 MB each.
-         "INSERT INTO " + s +
-             "`a child` SELECT seq, seq % 3, REPEAT(CHAR(65 + seq % 26), 1500) FROM seq_1_to_2000"});
+         "INSERT INTO " + s + "`a child` SELECT seq, seq % 3, REPEAT(CHAR(65 + seq % 26), 1500) FROM " + s +
+             "seq_1_to_2000"});
     Connect();
     Click(kSrc);
     const QString path = dir.filePath("backup.sql");
