@@ -40,11 +40,15 @@ void AppendSqlLiteral(QByteArray &out, ValueKind kind, const Cell &cell)
             return;
         }
         static const char digits[] = "0123456789ABCDEF";
-        out.append("0x");
+        const qsizetype at = out.size();
+        out.resize(at + 2 + 2 * cell.bytes.size());
+        char *p = out.data() + at;
+        *p++ = '0';
+        *p++ = 'x';
         for (const char c : cell.bytes) {
             const auto b = static_cast<unsigned char>(c);
-            out.append(digits[b >> 4]);
-            out.append(digits[b & 15]);
+            *p++ = digits[b >> 4];
+            *p++ = digits[b & 15];
         }
         return;
     }
@@ -52,33 +56,41 @@ void AppendSqlLiteral(QByteArray &out, ValueKind kind, const Cell &cell)
         break;
     }
     out.append('\'');
-    for (const char c : cell.bytes) {
-        switch (c) {
+    // Runs without a character to escape are copied whole.
+    const char *run = cell.bytes.data();
+    const char *const end = run + cell.bytes.size();
+    for (const char *p = run; p < end; ++p) {
+        const char *escaped = nullptr;
+        switch (*p) {
         case '\0':
-            out.append("\\0");
+            escaped = "\\0";
             break;
         case '\n':
-            out.append("\\n");
+            escaped = "\\n";
             break;
         case '\r':
-            out.append("\\r");
+            escaped = "\\r";
             break;
         case '\\':
-            out.append("\\\\");
+            escaped = "\\\\";
             break;
         case '\'':
-            out.append("\\'");
+            escaped = "\\'";
             break;
         case '"':
-            out.append("\\\"");
+            escaped = "\\\"";
             break;
         case '\x1a':
-            out.append("\\Z");
+            escaped = "\\Z";
             break;
         default:
-            out.append(c);
+            continue;
         }
+        out.append(run, p - run);
+        out.append(escaped, 2);
+        run = p + 1;
     }
+    out.append(run, end - run);
     out.append('\'');
 }
 

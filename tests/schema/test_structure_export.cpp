@@ -50,7 +50,7 @@ const QByteArray kNames = "/*!40101 SET NAMES utf8 */;\r\n/*!50503 SET NAMES utf
 TEST(StructureScriptFile, StatementsEndedAndDatabaseUsed)
 {
     StructureScript::Entries db{
-        "a b", true, {"CREATE DATABASE `a b`", "CREATE TABLE `t` (\n  `x` int(11)\n)"}};
+        "a b", true, {"CREATE DATABASE `a b`", "CREATE TABLE `t` (\n  `x` int(11)\n)"}, {}};
     EXPECT_EQ(
         StructureScript::FileText(db, "`a b`"),
         QByteArray(kNames +
