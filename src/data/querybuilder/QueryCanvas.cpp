@@ -110,12 +110,14 @@ void TableBox::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
     p->setBrush(pal.color(QPalette::Base));
     p->drawRect(all.adjusted(0, 0, -1, -1));
     const QRectF title(0, 0, m_width, m_titleHeight);
-    p->fillRect(title.adjusted(1, 1, -1, 0), isSelected() ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid));
+    p->fillRect(title.adjusted(1, 1, -1, 0),
+                isSelected() ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid));
     QFont bold = p->font();
     bold.setBold(true);
     p->setFont(bold);
     p->setPen(pal.color(isSelected() ? QPalette::HighlightedText : QPalette::WindowText));
-    p->drawText(title.adjusted(Padding, 0, -2 * Padding - CheckSize, 0), Qt::AlignVCenter | Qt::AlignLeft, m_table);
+    p->drawText(title.adjusted(Padding, 0, -2 * Padding - CheckSize, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                m_table);
     const QRectF cross = closeRect();
     p->drawLine(cross.topLeft(), cross.bottomRight());
     p->drawLine(cross.topRight(), cross.bottomLeft());
@@ -130,8 +132,10 @@ void TableBox::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
         if (m_checked.contains(m_columns[i])) {
             QPen pen(pal.color(QPalette::Text), 2);
             p->setPen(pen);
-            p->drawLine(QPointF(box.left() + 2, box.center().y()), QPointF(box.center().x() - 1, box.bottom() - 2));
-            p->drawLine(QPointF(box.center().x() - 1, box.bottom() - 2), QPointF(box.right() - 2, box.top() + 2));
+            p->drawLine(QPointF(box.left() + 2, box.center().y()),
+                        QPointF(box.center().x() - 1, box.bottom() - 2));
+            p->drawLine(QPointF(box.center().x() - 1, box.bottom() - 2),
+                        QPointF(box.right() - 2, box.top() + 2));
             p->setPen(pal.color(QPalette::Text));
         }
         p->drawText(row.adjusted(2 * Padding + CheckSize, 0, -Padding, 0), Qt::AlignVCenter | Qt::AlignLeft,
@@ -233,7 +237,8 @@ void LinkLine::Place(const TableBox &left, const TableBox &right)
 
 QRectF LinkLine::boundingRect() const
 {
-    return QGraphicsLineItem::boundingRect().united(QRectF(line().center() - QPointF(30, 12), QSizeF(60, 24)));
+    return QGraphicsLineItem::boundingRect().united(
+        QRectF(line().center() - QPointF(30, 12), QSizeF(60, 24)));
 }
 
 QPainterPath LinkLine::shape() const

@@ -2,7 +2,8 @@
 
 #include <QComboBox>
 
-QueryGridModel::QueryGridModel(QueryModel &model, QObject *parent) : QAbstractTableModel(parent), m_model(model)
+QueryGridModel::QueryGridModel(QueryModel &model, QObject *parent)
+    : QAbstractTableModel(parent), m_model(model)
 {
     SetTexts({}, {});
 }
@@ -12,15 +13,21 @@ void QueryGridModel::SetTexts(const QStringList &headers, const QStringList &sor
     m_headers = headers;
     m_sortTexts = sortTexts;
     while (m_sortTexts.size() < 3)
-        m_sortTexts << QStringList{QString(), QStringLiteral("ASC"), QStringLiteral("DESC")}[m_sortTexts.size()];
+        m_sortTexts << QStringList{QString(), QStringLiteral("ASC"),
+                                   QStringLiteral("DESC")}[m_sortTexts.size()];
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
     Reset();
 }
 
 QStringList QueryGridModel::GroupTexts()
 {
-    return {QString(),        QStringLiteral("GROUP BY"), QStringLiteral("COUNT"), QStringLiteral("SUM"),
-            QStringLiteral("AVG"), QStringLiteral("MIN"), QStringLiteral("MAX")};
+    return {QString(),
+            QStringLiteral("GROUP BY"),
+            QStringLiteral("COUNT"),
+            QStringLiteral("SUM"),
+            QStringLiteral("AVG"),
+            QStringLiteral("MIN"),
+            QStringLiteral("MAX")};
 }
 
 void QueryGridModel::Reset()
@@ -75,7 +82,8 @@ QVariant QueryGridModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    static const char *const english[] = {"Table", "Column", "Show", "Alias", "Sort", "Order", "Group", "Criteria"};
+    static const char *const english[] = {"Table", "Column", "Show",  "Alias",
+                                          "Sort",  "Order",  "Group", "Criteria"};
     if (section < m_headers.size())
         return m_headers[section];
     if (section < Criteria)
@@ -162,7 +170,8 @@ void QueryGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
         QStyledItemDelegate::setEditorData(editor, index);
 }
 
-void QueryGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+void QueryGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                     const QModelIndex &index) const
 {
     if (auto *box = qobject_cast<QComboBox *>(editor))
         model->setData(index, box->currentIndex(), Qt::EditRole);

@@ -89,7 +89,9 @@ QStringList fromLines(const QueryModel &m, const SqlSpelling &s)
     if (m.tables.empty())
         return lines;
     std::vector<QString> joined{m.tables.front().name};
-    const auto isJoined = [&](const QString &t) { return std::find(joined.begin(), joined.end(), t) != joined.end(); };
+    const auto isJoined = [&](const QString &t) {
+        return std::find(joined.begin(), joined.end(), t) != joined.end();
+    };
     lines << QStringLiteral("FROM ") + s.name(m.tables.front().name);
     while (joined.size() < m.tables.size()) {
         // The first table in placing order that a link connects to those
@@ -128,8 +130,8 @@ QStringList fromLines(const QueryModel &m, const SqlSpelling &s)
             if (first)
                 kind = newIsRight ? l.kind : turned(l.kind);
             first = false;
-            conditions << s.name(l.leftTable) + '.' + s.name(l.leftColumn) + " = " + s.name(l.rightTable) + '.' +
-                              s.name(l.rightColumn);
+            conditions << s.name(l.leftTable) + '.' + s.name(l.leftColumn) + " = " + s.name(l.rightTable) +
+                              '.' + s.name(l.rightColumn);
         }
         lines << QStringLiteral("  ") + joinWord(kind) + s.name(next->name) + " ON " +
                      (conditions.size() > 1 ? '(' + conditions.join(QStringLiteral(" AND ")) + ')'

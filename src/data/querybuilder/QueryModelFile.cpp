@@ -85,8 +85,8 @@ QString ToText(const QueryModel &m)
         out << line({t.name, QString::number(t.position.x()), QString::number(t.position.y())});
     out << QStringLiteral("[Links]");
     for (const QueryLink &l : m.links)
-        out << line({l.leftTable, l.leftColumn, l.rightTable, l.rightColumn,
-                     QLatin1String(joinNames[int(l.kind)])});
+        out << line(
+            {l.leftTable, l.leftColumn, l.rightTable, l.rightColumn, QLatin1String(joinNames[int(l.kind)])});
     out << QStringLiteral("[Columns]");
     for (const QueryColumn &c : m.columns) {
         QStringList values{c.table,
@@ -156,7 +156,8 @@ bool FromText(const QString &text, QueryModel &model)
         return false;
     // Links and rows of tables the file does not place would name tables
     // that are not in the FROM clause.
-    std::erase_if(m.links, [&](const QueryLink &l) { return !m.HasTable(l.leftTable) || !m.HasTable(l.rightTable); });
+    std::erase_if(m.links,
+                  [&](const QueryLink &l) { return !m.HasTable(l.leftTable) || !m.HasTable(l.rightTable); });
     std::erase_if(m.columns, [&](const QueryColumn &c) { return !m.HasTable(c.table); });
     model = std::move(m);
     return true;

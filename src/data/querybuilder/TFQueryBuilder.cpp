@@ -30,12 +30,12 @@ namespace {
 enum Text {
     Caption = 9180,
     NoColumns = 9181,
-    Buttons = 9182,      // new, open, save, run query, OK, cancel
-    GridHeaders = 9183,  // the grid's column headers
-    SortTexts = 9184,    // none, ascending, descending
-    LinkMenu = 9185,     // inner, left, right join, remove link
-    Labels = 9186,       // SQL tab, result tab, DISTINCT, tables
-    FileFilter = 9187,   // the open and save dialogs' filter
+    Buttons = 9182,       // new, open, save, run query, OK, cancel
+    GridHeaders = 9183,   // the grid's column headers
+    SortTexts = 9184,     // none, ascending, descending
+    LinkMenu = 9185,      // inner, left, right join, remove link
+    Labels = 9186,        // SQL tab, result tab, DISTINCT, tables
+    FileFilter = 9187,    // the open and save dialogs' filter
     NotAModelFile = 9188, // file
     MissingTables = 9189, // database, tables
     CriteriaHint = 9190,
@@ -180,17 +180,15 @@ void TFQueryBuilder::applyTexts()
     m_run->setText(b[3]);
     m_ok->setText(b[4].isEmpty() ? QStringLiteral("OK") : b[4]);
     m_cancel->setText(b[5].isEmpty() ? QStringLiteral("Cancel") : b[5]);
-    m_grid->SetTexts(text(GridHeaders).split(QLatin1Char('|'), Qt::SkipEmptyParts), parts(text(SortTexts), 3));
+    m_grid->SetTexts(text(GridHeaders).split(QLatin1Char('|'), Qt::SkipEmptyParts),
+                     parts(text(SortTexts), 3));
     m_canvas->SetLinkMenuTexts(parts(text(LinkMenu), 4));
     const QStringList l = parts(text(Labels), 4);
     m_tabs->setTabText(0, l[0]);
     m_tabs->setTabText(1, l[1]);
     m_distinct->setText(l[2]);
     findChild<QLabel *>(QStringLiteral("L_Tabellen"))->setText(l[3]);
-    const QString hint = text(CriteriaHint);
-    for (int c = QueryGridModel::Criteria; c < QueryGridModel::ColumnCount; ++c)
-        m_grid->setHeaderData(c, Qt::Horizontal, hint, Qt::ToolTipRole);
-    m_gridView->setToolTip(hint);
+    m_gridView->setToolTip(text(CriteriaHint));
 }
 
 SqlSpelling TFQueryBuilder::spelling(TMySQLServer &server) const
@@ -268,8 +266,8 @@ void TFQueryBuilder::listTables()
     m_distinct->setChecked(kept.distinct);
     modelChanged();
     if (!missing.isEmpty())
-        prompts().showInfo(
-            LayerTexts::Format(m_ctx.GetText(MissingTables), {m_model.database, missing.join(QStringLiteral(", "))}));
+        prompts().showInfo(LayerTexts::Format(m_ctx.GetText(MissingTables),
+                                              {m_model.database, missing.join(QStringLiteral(", "))}));
 }
 
 bool TFQueryBuilder::AddTable(const QString &table, std::optional<QPointF> position)
@@ -388,8 +386,7 @@ bool TFQueryBuilder::checkColumns()
 {
     if (m_model.AnyShown())
         return true;
-    prompts().message(QString(), m_ctx.GetText(NoColumns),
-                      Prompts::Icon::Warning, {Prompts::Button::Ok});
+    prompts().message(QString(), m_ctx.GetText(NoColumns), Prompts::Icon::Warning, {Prompts::Button::Ok});
     return false;
 }
 

@@ -20,15 +20,16 @@ protected:
         MainWindowTest::SetUp();
         if (IsSkipped())
             return;
-        execOrFail(other, {"CREATE TABLE " + kDbA + ".cust (id INT PRIMARY KEY, name VARCHAR(20), city VARCHAR(20))",
-                           "CREATE TABLE " + kDbA + ".`order` (oid INT PRIMARY KEY, cust_id INT, `select` INT)",
-                           "CREATE TABLE " + kDbA + ".`line item` (oid INT, `it``em` VARCHAR(10), qty INT)",
-                           "INSERT INTO " + kDbA +
-                               ".cust VALUES (1, 'Ann', 'O''Hara'), (2, 'Bob', 'Bonn'), (3, 'Cid', 'Bonn')",
-                           "INSERT INTO " + kDbA + ".`order` VALUES (10, 1, 5), (11, 1, 7), (12, 2, 1), (13, 9, 2)",
-                           "INSERT INTO " + kDbA +
-                               ".`line item` VALUES (10, 'pen', 2), (10, 'ink', 1), (11, 'pad', 4), (12, 'pen', 3)",
-                           "USE " + kDbA});
+        execOrFail(other,
+                   {"CREATE TABLE " + kDbA + ".cust (id INT PRIMARY KEY, name VARCHAR(20), city VARCHAR(20))",
+                    "CREATE TABLE " + kDbA + ".`order` (oid INT PRIMARY KEY, cust_id INT, `select` INT)",
+                    "CREATE TABLE " + kDbA + ".`line item` (oid INT, `it``em` VARCHAR(10), qty INT)",
+                    "INSERT INTO " + kDbA +
+                        ".cust VALUES (1, 'Ann', 'O''Hara'), (2, 'Bob', 'Bonn'), (3, 'Cid', 'Bonn')",
+                    "INSERT INTO " + kDbA + ".`order` VALUES (10, 1, 5), (11, 1, 7), (12, 2, 1), (13, 9, 2)",
+                    "INSERT INTO " + kDbA +
+                        ".`line item` VALUES (10, 'pen', 2), (10, 'ink', 1), (11, 'pad', 4), (12, 'pen', 3)",
+                    "USE " + kDbA});
         Connect();
     }
 
@@ -48,8 +49,9 @@ struct ComposeCase
     QStringList rows; // expected rows, in order
 };
 
-QueryColumn col(const QString &table, const QString &column,
-                std::function<void(QueryColumn &)> more = [](QueryColumn &) {})
+QueryColumn col(
+    const QString &table, const QString &column,
+    std::function<void(QueryColumn &)> more = [](QueryColumn &) {})
 {
     QueryColumn c;
     c.table = table;
@@ -71,11 +73,18 @@ std::vector<ComposeCase> Cases()
         c.model.tables = {tbl("cust"), tbl("order"), tbl("line item")};
         c.model.links = {{"cust", "id", "order", "cust_id", JoinKind::Inner},
                          {"line item", "oid", "order", "oid", JoinKind::Inner}};
-        c.model.columns = {col("cust", "name", [](QueryColumn &q) { q.sort = SortKind::Ascending; q.sortOrder = 1; }),
-                           col("line item", "it`em", [](QueryColumn &q) { q.sort = SortKind::Descending; q.sortOrder = 2; }),
+        c.model.columns = {col("cust", "name",
+                               [](QueryColumn &q) {
+                                   q.sort = SortKind::Ascending;
+                                   q.sortOrder = 1;
+                               }),
+                           col("line item", "it`em",
+                               [](QueryColumn &q) {
+                                   q.sort = SortKind::Descending;
+                                   q.sortOrder = 2;
+                               }),
                            col("line item", "qty")};
-        c.sql = {"SELECT cust.name, `line item`.`it``em`, `line item`.qty",
-                 "FROM cust",
+        c.sql = {"SELECT cust.name, `line item`.`it``em`, `line item`.qty", "FROM cust",
                  "  INNER JOIN `order` ON cust.id = `order`.cust_id",
                  "  INNER JOIN `line item` ON `line item`.oid = `order`.oid",
                  "ORDER BY cust.name, `line item`.`it``em` DESC"};
@@ -87,7 +96,10 @@ std::vector<ComposeCase> Cases()
         c.model.tables = {tbl("cust"), tbl("order")};
         c.model.links = {{"cust", "id", "order", "cust_id", JoinKind::Left}};
         c.model.columns = {col("cust", "name", [](QueryColumn &q) { q.sort = SortKind::Ascending; }),
-                           col("order", "oid", [](QueryColumn &q) { q.sort = SortKind::Ascending; q.sortOrder = 1; })};
+                           col("order", "oid", [](QueryColumn &q) {
+                               q.sort = SortKind::Ascending;
+                               q.sortOrder = 1;
+                           })};
         c.rows = {"Ann|10", "Ann|11", "Bob|12", "Cid|NULL"};
         cases.push_back(c);
     }
@@ -97,8 +109,8 @@ std::vector<ComposeCase> Cases()
         c.model.links = {{"cust", "id", "order", "cust_id", JoinKind::Left}};
         c.model.columns = {col("cust", "name", [](QueryColumn &q) { q.sort = SortKind::Ascending; }),
                            col("order", "oid")};
-        c.sql = {"SELECT cust.name, `order`.oid", "FROM `order`", "  RIGHT JOIN cust ON cust.id = `order`.cust_id",
-                 "ORDER BY cust.name"};
+        c.sql = {"SELECT cust.name, `order`.oid", "FROM `order`",
+                 "  RIGHT JOIN cust ON cust.id = `order`.cust_id", "ORDER BY cust.name"};
         c.rows = {"Ann|10", "Ann|11", "Bob|12", "Cid|NULL"};
         c.rows.sort(); // order of Ann's two rows is the server's
         cases.push_back(c);
@@ -124,7 +136,11 @@ std::vector<ComposeCase> Cases()
     {
         ComposeCase c{"or lines are alternatives; a plain value with a quote is escaped", {}, {}, {}};
         c.model.tables = {tbl("cust")};
-        c.model.columns = {col("cust", "name", [](QueryColumn &q) { q.sort = SortKind::Descending; q.criteria[1] = "Cid"; }),
+        c.model.columns = {col("cust", "name",
+                               [](QueryColumn &q) {
+                                   q.sort = SortKind::Descending;
+                                   q.criteria[1] = "Cid";
+                               }),
                            col("cust", "city", [](QueryColumn &q) { q.criteria[0] = "O'Hara"; }),
                            col("cust", "id", [](QueryColumn &q) {
                                q.shown = false;
@@ -201,7 +217,8 @@ TEST(QueryModelFileTest, FileHasItsHeaderAndRefusesOtherText)
     EXPECT_EQ(back.tables.front().position, m.tables.front().position);
     EXPECT_EQ(back.columns, m.columns);
 
-    for (const char *text : {"", "[Options]\n[End]\n", "# Quarzel - QueryBuilder\n# Don't change this file !\n[Tables]\n"}) {
+    for (const char *text :
+         {"", "[Options]\n[End]\n", "# Quarzel - QueryBuilder\n# Don't change this file !\n[Tables]\n"}) {
         SCOPED_TRACE(text);
         QueryModel untouched = m;
         EXPECT_FALSE(QueryModelFile::FromText(QString::fromUtf8(text), untouched));

@@ -33,8 +33,9 @@ TEST_F(QueryEngineTest, OwnConnectionReachesTheMainServerAndListsItsTables)
     EXPECT_NE(engine.Server().Handle(), mainServer.Handle());
     // A second connection of its own, on the server of the main one.
     const unsigned long id = engine.Server().Api().threadId(engine.Server().Handle());
-    EXPECT_EQ(queryValue(other, "SELECT DB FROM information_schema.PROCESSLIST WHERE ID = " + QString::number(id)),
-              kDbA);
+    EXPECT_EQ(
+        queryValue(other, "SELECT DB FROM information_schema.PROCESSLIST WHERE ID = " + QString::number(id)),
+        kDbA);
 
     QStringList tables;
     engine.GenerateTables(tables);
@@ -58,7 +59,7 @@ TEST_F(QueryEngineTest, OwnConnectionReachesTheMainServerAndListsItsTables)
     }
     engine.SetDatabaseName("qzmw_no_such_db");
     engine.GenerateTables(tables);
-    EXPECT_EQ(tables.size(), 3); // unchanged
+    EXPECT_EQ(tables.size(), 3);                  // unchanged
     EXPECT_TRUE(shell.prompts.asked().isEmpty()); // errors are swallowed without a message
 }
 
