@@ -3,6 +3,8 @@
 #include "data/DataCommands.h"
 #include "data/TFDaten.h"
 #include "data/TFFilter.h"
+#include "data/querybuilder/QueryBuilderCommands.h"
+#include "data/querybuilder/TFQueryBuilder.h"
 
 #include "data/search/RecordSearch.h"
 #include "data/search/TFFeldSuche.h"
@@ -27,10 +29,13 @@ Subsystem DataSubsystem()
         w.Register({4, "TFSearch", make<TFSearch>});
         w.Register({12, "TFDaten", make<TFDaten>, 0});
         w.Register({19, "TFFeldSuche", make<TFFeldSuche>, 567});
+        // The builder is no window of the fixed order: it comes after them.
+        w.Register({27, "TFQueryBuilder", make<TFQueryBuilder>});
     };
     s.install = [](MainFrame &main) {
         main.AddFeature<RecordSearch>();
         main.AddFeature<DataCommands>(); // after the search: the data window uses it
+        main.AddFeature<QueryBuilderCommands>();
     };
     return s;
 }

@@ -150,6 +150,7 @@ TEST(Startup, WindowsAreCreatedOnceInTheFixedOrder)
         "TFObjektLoeschen", "TFOptionen",    "TFSpalte",  "TFObjektLeeren", "TFDaten",       "TFInfo",
         "TFHilfe",          "TFNeueTabelle", "TFArbeite", "TFHelpContent",  "TFFeldSuche",   "TFDruckStrukt",
         "TFSecureDelete",   "TFProzesse",    "TFLan",     "TFPasswort",     "TFSelectProf",
+        "TFQueryBuilder", // after the windows of the fixed order
     };
     ASSERT_EQ(all.size(), expected.size());
     for (size_t i = 0; i < all.size(); ++i) {
