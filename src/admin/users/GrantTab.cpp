@@ -20,7 +20,8 @@ namespace {
 QStringList fallbackMembers(const QString &column)
 {
     if (column == QLatin1String("Table_priv"))
-        return {"Select", "Insert", "Update", "Delete", "Create", "Drop", "Grant", "References", "Index", "Alter"};
+        return {"Select", "Insert", "Update",     "Delete", "Create",
+                "Drop",   "Grant",  "References", "Index",  "Alter"};
     return {"Select", "Insert", "Update", "References"};
 }
 
@@ -180,7 +181,8 @@ void GrantTab::LoadDefaults()
         row.insert(it.key(), QString());
     for (auto it = edits.cbegin(); it != edits.cend(); ++it)
         if (bound(it.key(), it.value()))
-            row.insert(it.key(), it.key().startsWith(QLatin1String("max_")) ? QStringLiteral("0") : QString());
+            row.insert(it.key(),
+                       it.key().startsWith(QLatin1String("max_")) ? QStringLiteral("0") : QString());
     if (bound(QStringLiteral("ssl_type"), sslType))
         row.insert(QStringLiteral("ssl_type"), QString());
     for (auto it = m_memberOrder.cbegin(); it != m_memberOrder.cend(); ++it)

@@ -51,16 +51,26 @@ TFBenutzer::TFBenutzer(AppContext &ctx, QWidget *parent)
     u.gridColumns = {"Host", "User"};
     u.combos = {{"Host", ui->DB_User_host}, {"User", ui->DB_User_user}};
     u.password = ui->DBEdit3;
-    bindFlags(u, {{ui->DBCheckBox1, "Select_priv"},      {ui->DBCheckBox2, "Insert_priv"},
-                  {ui->DBCheckBox3, "Update_priv"},      {ui->DBCheckBox4, "Delete_priv"},
-                  {ui->DBCheckBox5, "Create_priv"},      {ui->DBCheckBox6, "Drop_priv"},
-                  {ui->DBCheckBox7, "Reload_priv"},      {ui->DBCheckBox8, "Shutdown_priv"},
-                  {ui->DBCheckBox9, "Process_priv"},     {ui->DBCheckBox10, "File_priv"},
-                  {ui->DBCheckBox11, "Grant_priv"},      {ui->DBCheckBox12, "Index_priv"},
-                  {ui->DBCheckBox13, "References_priv"}, {ui->DBCheckBox14, "Alter_priv"},
-                  {ui->CB1, "Show_db_priv"},             {ui->CB2, "Super_priv"},
-                  {ui->CB3, "Create_tmp_table_priv"},    {ui->CB4, "Lock_tables_priv"},
-                  {ui->CB5, "Execute_priv"},             {ui->CB6, "Repl_slave_priv"},
+    bindFlags(u, {{ui->DBCheckBox1, "Select_priv"},
+                  {ui->DBCheckBox2, "Insert_priv"},
+                  {ui->DBCheckBox3, "Update_priv"},
+                  {ui->DBCheckBox4, "Delete_priv"},
+                  {ui->DBCheckBox5, "Create_priv"},
+                  {ui->DBCheckBox6, "Drop_priv"},
+                  {ui->DBCheckBox7, "Reload_priv"},
+                  {ui->DBCheckBox8, "Shutdown_priv"},
+                  {ui->DBCheckBox9, "Process_priv"},
+                  {ui->DBCheckBox10, "File_priv"},
+                  {ui->DBCheckBox11, "Grant_priv"},
+                  {ui->DBCheckBox12, "Index_priv"},
+                  {ui->DBCheckBox13, "References_priv"},
+                  {ui->DBCheckBox14, "Alter_priv"},
+                  {ui->CB1, "Show_db_priv"},
+                  {ui->CB2, "Super_priv"},
+                  {ui->CB3, "Create_tmp_table_priv"},
+                  {ui->CB4, "Lock_tables_priv"},
+                  {ui->CB5, "Execute_priv"},
+                  {ui->CB6, "Repl_slave_priv"},
                   {ui->CB7, "Repl_client_priv"}});
     u.sslType = ui->DB1;
     u.edits = {{"max_questions", ui->DB2}, {"max_updates", ui->DB3}, {"max_connections", ui->DB4}};
@@ -181,8 +191,9 @@ QString TFBenutzer::quoteName(const QString &name) const
 UserGrants::AccountStatements TFBenutzer::statements() const
 {
     CommandContext *main = m_main;
-    return UserGrants::AccountStatements([main](const QString &s) { return main->MainServer().EscapeString(s); },
-                                         [main](const QString &s) { return main->MainServer().QuoteIdentifier(s); });
+    return UserGrants::AccountStatements(
+        [main](const QString &s) { return main->MainServer().EscapeString(s); },
+        [main](const QString &s) { return main->MainServer().QuoteIdentifier(s); });
 }
 
 bool TFBenutzer::reporting(const std::function<void()> &work)
@@ -212,7 +223,8 @@ QStringList TFBenutzer::listOf(const QString &sql, const QString &column)
     m_q1.Close();
     m_q1.SetSQL(sql);
     m_q1.Open();
-    const TField *field = column.isEmpty() ? (m_q1.FieldCount() ? m_q1.Fields(0) : nullptr) : m_q1.FindField(column);
+    const TField *field =
+        column.isEmpty() ? (m_q1.FieldCount() ? m_q1.Fields(0) : nullptr) : m_q1.FindField(column);
     while (m_q1.HasMoreRows())
         m_q1.FetchMore(1000);
     for (qint64 r = 0; field && r < m_q1.RowCount(); ++r)
@@ -253,11 +265,13 @@ void TFBenutzer::BeginSession(CommandContext &main, const Session &session)
     }
 
     m_hostTable = reporting([&] {
-        m_hostTable = !listOf(QStringLiteral("SHOW TABLES FROM ") + quoteName(session.grantDatabase) +
-                                  QStringLiteral(" LIKE 'host'"),
-                              {})
-                           .isEmpty();
-    }) && m_hostTable;
+                      m_hostTable =
+                          !listOf(QStringLiteral("SHOW TABLES FROM ") + quoteName(session.grantDatabase) +
+                                      QStringLiteral(" LIKE 'host'"),
+                                  {})
+                               .isEmpty();
+                  }) &&
+                  m_hostTable;
     const bool hostsUsable = m_hostTable && m_path == Path::GrantTables;
     ui->PageControl1->setTabEnabled(Hosts, hostsUsable);
     ui->L_KeineHosttabelle->setText(m_ctx.GetText(9277));
@@ -291,9 +305,9 @@ void TFBenutzer::openTab(Tab which)
 void TFBenutzer::bindVersionControls()
 {
     // Version class 3 servers have none of these columns.
-    const QList<QWidget *> class4 = {ui->CB1, ui->CB2, ui->CB3, ui->CB4,  ui->CB5,  ui->CB6, ui->CB7,
-                                     ui->CB8, ui->CB9, ui->CB10, ui->CB11, ui->CB12, ui->DB1, ui->DB2,
-                                     ui->DB3, ui->DB4};
+    const QList<QWidget *> class4 = {ui->CB1, ui->CB2, ui->CB3, ui->CB4,  ui->CB5,  ui->CB6,
+                                     ui->CB7, ui->CB8, ui->CB9, ui->CB10, ui->CB11, ui->CB12,
+                                     ui->DB1, ui->DB2, ui->DB3, ui->DB4};
     for (QWidget *w : class4)
         w->setEnabled(m_versionClass >= 4);
     for (auto &tab : m_tabs) {
@@ -338,11 +352,13 @@ void TFBenutzer::FillCombos(Tab which)
     const bool wantsUsers = tab.combos.contains(QStringLiteral("User"));
     const bool wantsDbs = tab.combos.contains(QStringLiteral("Db"));
     const QStringList hosts =
-        wantsHosts ? listOf(QStringLiteral("SELECT DISTINCT(Host) FROM user ORDER BY Host;"), QStringLiteral("Host"))
-                   : QStringList();
+        wantsHosts
+            ? listOf(QStringLiteral("SELECT DISTINCT(Host) FROM user ORDER BY Host;"), QStringLiteral("Host"))
+            : QStringList();
     const QStringList users =
-        wantsUsers ? listOf(QStringLiteral("SELECT DISTINCT(User) FROM user ORDER BY User;"), QStringLiteral("User"))
-                   : QStringList();
+        wantsUsers
+            ? listOf(QStringLiteral("SELECT DISTINCT(User) FROM user ORDER BY User;"), QStringLiteral("User"))
+            : QStringList();
     QStringList dbs;
     if (wantsDbs)
         m_main->MainServer().GetDatabaseNames(dbs);

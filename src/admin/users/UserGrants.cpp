@@ -125,7 +125,8 @@ QString AccountStatements::Account(const QString &user, const QString &host) con
     return Literal(user) + QLatin1Char('@') + Literal(host);
 }
 
-QString AccountStatements::SetPassword(const QString &user, const QString &host, const QString &password) const
+QString AccountStatements::SetPassword(const QString &user, const QString &host,
+                                       const QString &password) const
 {
     return QStringLiteral("ALTER USER ") + Account(user, host) + QStringLiteral(" IDENTIFIED BY ") +
            Literal(password);
@@ -152,8 +153,8 @@ QStringList AccountStatements::privileges(Level level, const Row &row, const QSt
     grantOption = false;
     QStringList out;
     if (level == Level::Table || level == Level::Column) {
-        const QString set = row.value(level == Level::Table ? QStringLiteral("Table_priv")
-                                                            : QStringLiteral("Column_priv"));
+        const QString set =
+            row.value(level == Level::Table ? QStringLiteral("Table_priv") : QStringLiteral("Column_priv"));
         for (const QString &member : Members(set)) {
             if (member.compare(QLatin1String("Grant"), Qt::CaseInsensitive) == 0)
                 grantOption = true;
@@ -215,7 +216,8 @@ QStringList AccountStatements::accountOptions(const Row *before, const Row &afte
                              QStringLiteral("x509_issuer"), QStringLiteral("x509_subject")};
     bool sslChanged = false;
     for (const QString &c : ssl)
-        if (after.contains(c) && (before ? before->value(c) : QString()).trimmed() != after.value(c).trimmed())
+        if (after.contains(c) &&
+            (before ? before->value(c) : QString()).trimmed() != after.value(c).trimmed())
             sslChanged = true;
     if (sslChanged) {
         const QString type = after.value(ssl[0]).trimmed().toUpper();
@@ -251,7 +253,8 @@ QStringList AccountStatements::accountOptions(const Row *before, const Row &afte
         limits << QLatin1String(l.option) + QLatin1Char(' ') + value;
     }
     if (!limits.isEmpty())
-        out << QStringLiteral("ALTER USER ") + account + QStringLiteral(" WITH ") + limits.join(QLatin1Char(' '));
+        out << QStringLiteral("ALTER USER ") + account + QStringLiteral(" WITH ") +
+                   limits.join(QLatin1Char(' '));
     return out;
 }
 

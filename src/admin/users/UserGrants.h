@@ -75,7 +75,8 @@ public:
 private:
     QString target(Level level, const Row &row) const;
     QStringList privileges(Level level, const Row &row, const QStringList &columns, bool &grantOption) const;
-    QStringList grantStatements(Level level, const Row &row, const QStringList &added, bool grantOption) const;
+    QStringList grantStatements(Level level, const Row &row, const QStringList &added,
+                                bool grantOption) const;
     QStringList revokeStatements(Level level, const Row &row, const QStringList &removed,
                                  bool grantOption) const;
     QString privilegeList(Level level, const Row &row, const QStringList &privileges) const;

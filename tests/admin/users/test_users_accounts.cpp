@@ -22,7 +22,8 @@ QStringList accountStatements(const QStringList &sent)
 {
     QStringList out;
     for (const QString &s : sent)
-        for (const char *verb : {"CREATE USER", "RENAME USER", "DROP USER", "GRANT ", "REVOKE ", "ALTER USER"})
+        for (const char *verb :
+             {"CREATE USER", "RENAME USER", "DROP USER", "GRANT ", "REVOKE ", "ALTER USER"})
             if (s.startsWith(QLatin1String(verb)))
                 out << s;
     return out;
@@ -45,7 +46,10 @@ protected:
     {
         return queryValue(other, "SELECT PASSWORD('" + other.EscapeString(password) + "')");
     }
-    void ShowTab(TFBenutzer &w, TFBenutzer::Tab tab) { Child<QTabWidget>(w, "PageControl1")->setCurrentIndex(tab); }
+    void ShowTab(TFBenutzer &w, TFBenutzer::Tab tab)
+    {
+        Child<QTabWidget>(w, "PageControl1")->setCurrentIndex(tab);
+    }
 
     ForwardingClientApi fake;
 };
@@ -106,8 +110,8 @@ TEST_F(UsersAccountsTest, AnAccountMadeInTheWindowHoldsItsPasswordAndItsPrivileg
             EXPECT_FALSE(line.contains("pw'1") || line.contains("pw\\'1")) << line.toStdString();
         const QString shown = "`qzu new`@`localhost`";
         EXPECT_EQ(sorted(Grants(account)),
-                  sorted({"GRANT PROCESS ON *.* TO " + shown + " IDENTIFIED BY PASSWORD '" + PasswordHash(password) +
-                              "'",
+                  sorted({"GRANT PROCESS ON *.* TO " + shown + " IDENTIFIED BY PASSWORD '" +
+                              PasswordHash(password) + "'",
                           "GRANT SELECT ON `qzmw_b`.* TO " + shown,
                           "GRANT SELECT, INSERT ON `qzmw_a`.`t2` TO " + shown,
                           "GRANT SELECT (`name`) ON `qzmw_a`.`t1` TO " + shown}));
@@ -117,10 +121,10 @@ TEST_F(UsersAccountsTest, AnAccountMadeInTheWindowHoldsItsPasswordAndItsPrivileg
         TMySQLServer login;
         ASSERT_TRUE(LogIn(login, user, password));
         const std::pair<const char *, bool> statements[] = {
-            {"SELECT * FROM qzmw_b.b1", true},           {"SELECT x FROM qzmw_a.t2", true},
-            {"INSERT INTO qzmw_a.t2 VALUES (1)", true},   {"SELECT name FROM qzmw_a.t1", true},
-            {"SELECT id FROM qzmw_a.t1", false},          {"DELETE FROM qzmw_b.b1", false},
-            {"UPDATE qzmw_a.t2 SET x = 2", false},        {"CREATE DATABASE qzu_refused", false},
+            {"SELECT * FROM qzmw_b.b1", true},          {"SELECT x FROM qzmw_a.t2", true},
+            {"INSERT INTO qzmw_a.t2 VALUES (1)", true}, {"SELECT name FROM qzmw_a.t1", true},
+            {"SELECT id FROM qzmw_a.t1", false},        {"DELETE FROM qzmw_b.b1", false},
+            {"UPDATE qzmw_a.t2 SET x = 2", false},      {"CREATE DATABASE qzu_refused", false},
         };
         for (const auto &[sql, allowed] : statements)
             EXPECT_EQ(Allowed(login, sql), allowed) << sql;
@@ -136,8 +140,9 @@ TEST_F(UsersAccountsTest, AnAccountMadeInTheWindowHoldsItsPasswordAndItsPrivileg
 
 TEST_F(UsersAccountsTest, PasswordRenameRevokeAndDeleteOfAnExistingAccount)
 {
-    execOrFail(other, {"CREATE USER 'qzu_b'@'%' IDENTIFIED BY 'old'", "GRANT SELECT, INSERT ON *.* TO 'qzu_b'@'%'",
-                       "GRANT SELECT, UPDATE ON qzmw_a.* TO 'qzu_b'@'%'"});
+    execOrFail(other,
+               {"CREATE USER 'qzu_b'@'%' IDENTIFIED BY 'old'", "GRANT SELECT, INSERT ON *.* TO 'qzu_b'@'%'",
+                "GRANT SELECT, UPDATE ON qzmw_a.* TO 'qzu_b'@'%'"});
     Connect();
     InWindow([&](TFBenutzer &w) {
         ASSERT_TRUE(SelectRow(w, TFBenutzer::Users, {"%", "qzu_b"}));
@@ -157,12 +162,13 @@ TEST_F(UsersAccountsTest, PasswordRenameRevokeAndDeleteOfAnExistingAccount)
     });
     EXPECT_EQ(shell.prompts.messages(), QStringList{main->GetText(9273)});
     const QString account = "'qzu_c'@'%'";
-    EXPECT_EQ(accountStatements(Sent()),
-              (QStringList{"ALTER USER 'qzu_b'@'%' IDENTIFIED BY '***'", "RENAME USER 'qzu_b'@'%' TO " + account,
-                           "REVOKE INSERT ON *.* FROM " + account, "REVOKE UPDATE ON qzmw_a.* FROM " + account}));
-    EXPECT_EQ(sorted(Grants(account)),
-              sorted({"GRANT SELECT ON *.* TO `qzu_c`@`%` IDENTIFIED BY PASSWORD '" + PasswordHash("new") + "'",
-                      "GRANT SELECT ON `qzmw_a`.* TO `qzu_c`@`%`"}));
+    EXPECT_EQ(
+        accountStatements(Sent()),
+        (QStringList{"ALTER USER 'qzu_b'@'%' IDENTIFIED BY '***'", "RENAME USER 'qzu_b'@'%' TO " + account,
+                     "REVOKE INSERT ON *.* FROM " + account, "REVOKE UPDATE ON qzmw_a.* FROM " + account}));
+    EXPECT_EQ(sorted(Grants(account)), sorted({"GRANT SELECT ON *.* TO `qzu_c`@`%` IDENTIFIED BY PASSWORD '" +
+                                                   PasswordHash("new") + "'",
+                                               "GRANT SELECT ON `qzmw_a`.* TO `qzu_c`@`%`"}));
     EXPECT_EQ(queryValue(other, "SELECT COUNT(*) FROM mysql.user WHERE User = 'qzu_b'"), "0");
     TMySQLServer login;
     EXPECT_TRUE(LogIn(login, "qzu_c", "new"));
@@ -201,7 +207,8 @@ TEST_F(UsersAccountsTest, NamesAndPasswordsWithQuotesBlanksAndWildcardsStayValue
         {"qzu') OR 1=1 -- x", "%", "'; DROP USER 'quarzel'@'localhost'; -- "},
         {"qzu_wild", "127.0.0.%", "plain"},
     };
-    const QStringList othersBefore = allRows(other, "SELECT User, Host FROM mysql.user WHERE User NOT LIKE 'qzu%'");
+    const QStringList othersBefore =
+        allRows(other, "SELECT User, Host FROM mysql.user WHERE User NOT LIKE 'qzu%'");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.user);
         InWindow([&](TFBenutzer &w) {
@@ -238,8 +245,9 @@ TEST_F(UsersAccountsTest, TheConnectedAccountIsDeletedOnlyWithTheTypedConfirmati
         ::Click(w, "SpeedButton2");
     });
     EXPECT_EQ(accountStatements(Sent()), QStringList());
-    EXPECT_EQ(queryValue(other, "SELECT COUNT(*) FROM mysql.user WHERE CONCAT(User, '@', Host) = '" + own + "'"),
-              "1");
+    EXPECT_EQ(
+        queryValue(other, "SELECT COUNT(*) FROM mysql.user WHERE CONCAT(User, '@', Host) = '" + own + "'"),
+        "1");
 }
 
 TEST_F(UsersAccountsTest, WhatTheWindowOffersOnThisServer)
@@ -275,9 +283,9 @@ TEST_F(UsersAccountsTest, SortingByATitleReadsTheRowsAgainInThatOrder)
             QStringList users;
             for (int r = 0; r < grid->rowCount(); ++r)
                 users << grid->item(r, 1)->text();
-            EXPECT_TRUE(std::is_sorted(users.begin(), users.end(),
-                                       [](const QString &a, const QString &b) { return a.compare(b) < 0; }))
-                << users.join(',').toStdString();
+            EXPECT_TRUE(std::is_sorted(users.begin(), users.end(), [](const QString &a, const QString &b) {
+                return a.compare(b) < 0;
+            })) << users.join(',').toStdString();
             EXPECT_TRUE(grid->horizontalHeaderItem(1)->font().bold());
             EXPECT_FALSE(grid->horizontalHeaderItem(0)->font().bold());
         }
@@ -297,7 +305,8 @@ TEST_F(UsersAccountsTest, SchliessenOffersToReloadTheGrantTablesTheCloseBoxDoesN
         Prompts::Button answer;
         int flushes;
     };
-    const Case cases[] = {{"BitBtn1", Prompts::Button::Yes, 1}, {"BitBtn1", Prompts::Button::No, 0}, {"", {}, 0}};
+    const Case cases[] = {
+        {"BitBtn1", Prompts::Button::Yes, 1}, {"BitBtn1", Prompts::Button::No, 0}, {"", {}, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.closing);
         shell.prompts.clear();

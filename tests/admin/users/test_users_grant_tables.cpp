@@ -25,25 +25,45 @@ QString privColumns(const QStringList &names)
 QStringList grantTables(int versionClass, bool newer)
 {
     const QString key = "Host CHAR(60) BINARY NOT NULL DEFAULT '', ";
-    QStringList user = {"Select", "Insert", "Update",  "Delete", "Create", "Drop",       "Reload",
-                        "Shutdown", "Process", "File", "Grant",  "Index",  "References", "Alter"};
-    QStringList db = {"Select", "Insert", "Update", "Delete", "Create", "Drop", "Grant", "References", "Index", "Alter"};
+    QStringList user = {"Select",   "Insert",  "Update", "Delete", "Create", "Drop",       "Reload",
+                        "Shutdown", "Process", "File",   "Grant",  "Index",  "References", "Alter"};
+    QStringList db = {"Select", "Insert", "Update",     "Delete", "Create",
+                      "Drop",   "Grant",  "References", "Index",  "Alter"};
     QStringList host = db;
     QString userExtra;
     if (versionClass >= 4) {
-        user << "Show_db" << "Super" << "Create_tmp_table" << "Lock_tables" << "Execute" << "Repl_slave"
+        user << "Show_db"
+             << "Super"
+             << "Create_tmp_table"
+             << "Lock_tables"
+             << "Execute"
+             << "Repl_slave"
              << "Repl_client";
-        db << "Create_tmp_table" << "Lock_tables";
-        host << "Create_tmp_table" << "Lock_tables";
-        userExtra = ", ssl_type ENUM('','ANY','X509','SPECIFIED') NOT NULL DEFAULT '', ssl_cipher BLOB NOT NULL, "
-                    "x509_issuer BLOB NOT NULL, x509_subject BLOB NOT NULL, "
-                    "max_questions INT UNSIGNED NOT NULL DEFAULT 0, max_updates INT UNSIGNED NOT NULL DEFAULT 0, "
-                    "max_connections INT UNSIGNED NOT NULL DEFAULT 0";
+        db << "Create_tmp_table"
+           << "Lock_tables";
+        host << "Create_tmp_table"
+             << "Lock_tables";
+        userExtra =
+            ", ssl_type ENUM('','ANY','X509','SPECIFIED') NOT NULL DEFAULT '', ssl_cipher BLOB NOT NULL, "
+            "x509_issuer BLOB NOT NULL, x509_subject BLOB NOT NULL, "
+            "max_questions INT UNSIGNED NOT NULL DEFAULT 0, max_updates INT UNSIGNED NOT NULL DEFAULT 0, "
+            "max_connections INT UNSIGNED NOT NULL DEFAULT 0";
     }
     if (newer) {
-        user << "Create_view" << "Show_view" << "Create_routine" << "Alter_routine" << "Create_user" << "Event"
-             << "Trigger" << "Create_tablespace";
-        db << "Create_view" << "Show_view" << "Create_routine" << "Alter_routine" << "Execute" << "Event"
+        user << "Create_view"
+             << "Show_view"
+             << "Create_routine"
+             << "Alter_routine"
+             << "Create_user"
+             << "Event"
+             << "Trigger"
+             << "Create_tablespace";
+        db << "Create_view"
+           << "Show_view"
+           << "Create_routine"
+           << "Alter_routine"
+           << "Execute"
+           << "Event"
            << "Trigger";
     }
     const QString t = kGrantDb + ".";
@@ -154,26 +174,28 @@ TEST_F(UsersGrantTablesTest, RowsOfTheGrantTablesAreWrittenAsTheServerStoresThem
         EXPECT_EQ(shell.prompts.messages(), QStringList());
         const QString hash = queryValue(other, "SELECT PASSWORD('pw\\'x')");
         // SELECT, and SHOW DB where the server has it.
-        const QString privileges =
-            "Y" + QString("|N").repeated(13) + (c.versionClass == 4 ? "|Y" + QString("|N").repeated(6) : QString());
+        const QString privileges = "Y" + QString("|N").repeated(13) +
+                                   (c.versionClass == 4 ? "|Y" + QString("|N").repeated(6) : QString());
         const QString newer = c.newer ? QString("|N").repeated(8) : QString();
         const QString class4 = c.versionClass == 4 ? "|| | | |5|0|0" : "";
         EXPECT_EQ(allRows(other, "SELECT * FROM " + kGrantDb + ".user WHERE " + where),
                   QStringList{"localhost|qzu o'k|" + hash + "|" + privileges + newer + class4})
             << "ssl_type is empty, ssl_cipher, x509_issuer and x509_subject one blank";
-        EXPECT_EQ(allRows(other, "SELECT Host, Db, User, Table_name, Table_priv, Column_priv FROM " + kGrantDb +
-                                     ".tables_priv"),
+        EXPECT_EQ(allRows(other, "SELECT Host, Db, User, Table_name, Table_priv, Column_priv FROM " +
+                                     kGrantDb + ".tables_priv"),
                   QStringList{"localhost|qzmw_a|qzu o'k|t1|Select,Grant|Update"});
         const QStringList sent = Sent();
-        EXPECT_TRUE(sent.contains("UPDATE " + kGrantDb +
-                                  ".user SET Password=PASSWORD('***') WHERE Host = 'localhost' AND User = 'qzu o\\'k'"))
+        EXPECT_TRUE(sent.contains(
+            "UPDATE " + kGrantDb +
+            ".user SET Password=PASSWORD('***') WHERE Host = 'localhost' AND User = 'qzu o\\'k'"))
             << sent.join('\n').toStdString();
         for (const QString &line : MonitorLines())
             EXPECT_FALSE(line.contains("pw")) << line.toStdString();
 
         // Renaming writes the row back; every other value comes back as it was.
         const QStringList before = allRows(other, "SELECT * FROM " + kGrantDb + ".user WHERE " + where);
-        const QStringList others = allRows(other, "SELECT * FROM " + kGrantDb + ".user WHERE User <> 'qzu o\\'k'");
+        const QStringList others =
+            allRows(other, "SELECT * FROM " + kGrantDb + ".user WHERE User <> 'qzu o\\'k'");
         InWindow([&](TFBenutzer &w) {
             ASSERT_TRUE(SelectRow(w, TFBenutzer::Users, {"localhost", user}));
             Type(w, "DB_User_user", "qzu_renamed");
