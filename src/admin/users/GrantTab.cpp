@@ -108,8 +108,31 @@ void GrantTab::MakeServerControls()
     }
 }
 
+void GrantTab::SetRoles(const QStringList &roles, const QHash<QString, QStringList> &held)
+{
+    const bool keepBoxes = m_hasRoles && m_roleBoxes.size() == roles.size();
+    m_heldRoles = held;
+    m_hasRoles = roleGroup != nullptr;
+    if (keepBoxes || !roleGroup)
+        return;
+    for (const auto &[role, box] : std::as_const(m_roleBoxes))
+        delete box;
+    m_roleBoxes.clear();
+    for (const QString &role : roles) {
+        auto *box = new QCheckBox(role, roleGroup);
+        box->setObjectName(roleGroup->objectName() + QLatin1Char('_') + role);
+        addToGrid(roleGroup, box);
+        m_roleBoxes << qMakePair(role, box);
+    }
+}
+
 void GrantTab::ClearServerControls()
 {
+    for (const auto &[role, box] : std::as_const(m_roleBoxes))
+        delete box;
+    m_roleBoxes.clear();
+    m_heldRoles.clear();
+    m_hasRoles = false;
     for (auto it = m_madeFlags.cbegin(); it != m_madeFlags.cend(); ++it) {
         flags.remove(it.key());
         delete it.value();
@@ -168,6 +191,11 @@ void GrantTab::LoadCurrent()
         const TField *f = rows.Fields(i);
         row.insert(f->FieldName(), f->IsNull() ? QString() : f->AsString());
     }
+    if (m_hasRoles)
+        row.insert(UserGrants::kRolesColumn, m_heldRoles
+                                                 .value(row.value(QStringLiteral("User")) + QLatin1Char('@') +
+                                                        row.value(QStringLiteral("Host")))
+                                                 .join(QLatin1Char('\n')));
     loaded = row;
     fillControls(row);
 }
@@ -187,6 +215,8 @@ void GrantTab::LoadDefaults()
         row.insert(QStringLiteral("ssl_type"), QString());
     for (auto it = m_memberOrder.cbegin(); it != m_memberOrder.cend(); ++it)
         row.insert(it.key(), QString());
+    if (m_hasRoles)
+        row.insert(UserGrants::kRolesColumn, QString());
     loaded = row;
     isNew = true;
     fillControls(row);
@@ -211,6 +241,9 @@ void GrantTab::fillControls(const Row &row)
         for (auto b = it.value().cbegin(); b != it.value().cend(); ++b)
             b.value()->setChecked(held.contains(b.key(), Qt::CaseInsensitive));
     }
+    const QStringList roles = UserGrants::Roles(row.value(UserGrants::kRolesColumn));
+    for (const auto &[role, box] : std::as_const(m_roleBoxes))
+        box->setChecked(roles.contains(role));
     if (password) {
         // Whether a password is set, never its hash.
         const bool set = !row.value(QStringLiteral("Password")).isEmpty() ||
@@ -245,6 +278,19 @@ Row GrantTab::Values() const
         const QString text = held.join(QLatin1Char(','));
         if (UserGrants::Members(text) != UserGrants::Members(loaded.value(it.key())))
             row.insert(it.key(), text);
+    }
+    if (m_hasRoles) {
+        QStringList held;
+        for (const auto &[role, box] : m_roleBoxes)
+            if (box->isChecked())
+                held << role;
+        // Sorted as read, so an unchanged set compares equal.
+        QStringList before = UserGrants::Roles(loaded.value(UserGrants::kRolesColumn));
+        QStringList after = held;
+        before.sort();
+        after.sort();
+        if (before != after)
+            row.insert(UserGrants::kRolesColumn, held.join(QLatin1Char('\n')));
     }
     return row;
 }

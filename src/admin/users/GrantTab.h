@@ -41,6 +41,7 @@ public:
     QComboBox *sslType = nullptr;
     QLineEdit *password = nullptr;
     QWidget *extraPrivileges = nullptr; // holds the check boxes made per server
+    QWidget *roleGroup = nullptr;       // one check box per role, where the server has roles
     QAbstractButton *add = nullptr;
     QAbstractButton *remove = nullptr;
     QAbstractButton *post = nullptr;
@@ -58,7 +59,11 @@ public:
     // the SET columns (Table_priv, Column_priv) as the server defines them.
     void MakeServerControls();
     QList<QCheckBox *> MemberBoxes(const QString &column) const { return m_members.value(column).values(); }
-    // Drops the check boxes MakeServerControls made.
+    // The roles the server has and which account holds which ("user@host"
+    // -> roles); without roles (none given) the row holds no role column.
+    void SetRoles(const QStringList &roles, const QHash<QString, QStringList> &held);
+    bool HasRoles() const { return m_hasRoles; }
+    // Drops the check boxes MakeServerControls and SetRoles made.
     void ClearServerControls();
 
     // The grid shows the record set's rows again (current row selected).
@@ -81,6 +86,9 @@ private:
     QHash<QString, QHash<QString, QCheckBox *>> m_members; // column -> member -> box
     QHash<QString, QStringList> m_memberOrder;             // column -> members as defined
     QHash<QString, QCheckBox *> m_madeFlags;               // flags made for this server
+    QList<QPair<QString, QCheckBox *>> m_roleBoxes;        // role -> box, in the server's order
+    QHash<QString, QStringList> m_heldRoles;
+    bool m_hasRoles = false;
     QString m_passwordSet, m_passwordNone;
 
 public:

@@ -75,6 +75,7 @@ TFBenutzer::TFBenutzer(AppContext &ctx, QWidget *parent)
     u.sslType = ui->DB1;
     u.edits = {{"max_questions", ui->DB2}, {"max_updates", ui->DB3}, {"max_connections", ui->DB4}};
     u.extraPrivileges = ui->W_Weitere1;
+    u.roleGroup = ui->GB_Rollen;
     u.add = ui->SpeedButton1;
     u.remove = ui->SpeedButton2;
     u.post = ui->Post1;
@@ -283,6 +284,7 @@ void TFBenutzer::BeginSession(CommandContext &main, const Session &session)
         if (tab != Hosts || hostsUsable)
             reporting([&] { openTab(tab); });
     bindVersionControls();
+    reporting([&] { readRoles(); });
     for (auto &tab : m_tabs) {
         tab->FillGrid(main.Markup());
         tab->LoadCurrent();
@@ -292,6 +294,33 @@ void TFBenutzer::BeginSession(CommandContext &main, const Session &session)
         ui->PageControl1->setCurrentIndex(Users);
     }
     reporting([&] { FillCombos(Users); });
+}
+
+void TFBenutzer::readRoles()
+{
+    GrantTab &u = TabOf(Users);
+    // Roles as MariaDB keeps them: accounts marked is_role, granted through
+    // roles_mapping; they are granted by statements only.
+    const bool hasRoles = m_path == Path::AccountStatements && u.rows.Active() &&
+                          u.rows.FindField(QStringLiteral("is_role")) &&
+                          !listOf(QStringLiteral("SHOW TABLES FROM ") + quoteName(u.rows.DatabaseName()) +
+                                      QStringLiteral(" LIKE 'roles_mapping'"),
+                                  {})
+                               .isEmpty();
+    ui->GB_Rollen->setVisible(hasRoles);
+    if (!hasRoles)
+        return;
+    const QStringList roles = listOf(
+        QStringLiteral("SELECT User FROM user WHERE is_role = 'Y' ORDER BY User"), QStringLiteral("User"));
+    const QStringList grantees = listOf(QStringLiteral("SELECT CONCAT(User, '@', Host) AS Grantee FROM "
+                                                       "roles_mapping ORDER BY Role, User, Host"),
+                                        QStringLiteral("Grantee"));
+    const QStringList granted = listOf(
+        QStringLiteral("SELECT Role FROM roles_mapping ORDER BY Role, User, Host"), QStringLiteral("Role"));
+    QHash<QString, QStringList> held;
+    for (int i = 0; i < grantees.size() && i < granted.size(); ++i)
+        held[grantees[i]] << granted[i];
+    u.SetRoles(roles, held);
 }
 
 void TFBenutzer::openTab(Tab which)
@@ -311,9 +340,13 @@ void TFBenutzer::bindVersionControls()
     for (QWidget *w : class4)
         w->setEnabled(m_versionClass >= 4);
     for (auto &tab : m_tabs) {
+        // A control whose column the server's table lacks is detached.
         for (auto it = tab->flags.cbegin(); it != tab->flags.cend(); ++it)
-            if (!tab->rows.Active() || !tab->rows.FindField(it.key()))
-                it.value()->setEnabled(false);
+            it.value()->setEnabled((m_versionClass >= 4 || !class4.contains(it.value())) &&
+                                   tab->rows.Active() && tab->rows.FindField(it.key()));
+        for (auto it = tab->edits.cbegin(); it != tab->edits.cend(); ++it)
+            it.value()->setEnabled((m_versionClass >= 4 || !class4.contains(it.value())) &&
+                                   tab->rows.Active() && tab->rows.FindField(it.key()));
         const bool writable = tab->level != Level::Host || m_path == Path::GrantTables;
         for (QAbstractButton *b : {tab->add, tab->remove, tab->post, tab->cancel})
             b->setEnabled(writable && tab->rows.Active());
@@ -464,6 +497,8 @@ void TFBenutzer::refreshAfterWrite(Tab which, const Row &row)
 {
     GrantTab &written = TabOf(which);
     written.isNew = false;
+    if (m_path == Path::AccountStatements)
+        readRoles();
     for (int i = 0; i < int(m_tabs.size()); ++i) {
         GrantTab &tab = *m_tabs[size_t(i)];
         if (!tab.rows.Active())

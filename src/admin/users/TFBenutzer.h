@@ -67,6 +67,7 @@ private:
     void setUpTab(Tab tab);
     void openTab(Tab tab);
     void bindVersionControls();
+    void readRoles();
     void refreshAfterWrite(Tab tab, const UserGrants::Row &row);
     void writeRow(GrantTab &tab, const UserGrants::Row &after);
     void sendStatements(const QStringList &statements);

@@ -258,6 +258,21 @@ QStringList AccountStatements::accountOptions(const Row *before, const Row &afte
     return out;
 }
 
+QStringList AccountStatements::roleStatements(const Row *before, const Row &after) const
+{
+    if (!after.contains(kRolesColumn))
+        return {};
+    const QString account = Account(after.value(kUser), after.value(kHost));
+    const QStringList had = before ? Roles(before->value(kRolesColumn)) : QStringList();
+    const QStringList has = Roles(after.value(kRolesColumn));
+    QStringList out;
+    for (const QString &role : without(had, has))
+        out << QStringLiteral("REVOKE ") + m_quoteName(role) + QStringLiteral(" FROM ") + account;
+    for (const QString &role : without(has, had))
+        out << QStringLiteral("GRANT ") + m_quoteName(role) + QStringLiteral(" TO ") + account;
+    return out;
+}
+
 QStringList AccountStatements::Changes(Level level, const Row *before, const Row *after,
                                        const QStringList &privilegeColumns) const
 {
@@ -297,7 +312,7 @@ QStringList AccountStatements::Changes(Level level, const Row *before, const Row
     out << revokeStatements(level, *after, without(had, has), oldOption && !newOption);
     out << grantStatements(level, *after, without(has, had), newOption && !oldOption);
     if (level == Level::Global)
-        out << accountOptions(before, *after);
+        out << accountOptions(before, *after) << roleStatements(before, *after);
     return out;
 }
 

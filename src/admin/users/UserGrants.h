@@ -47,6 +47,14 @@ QString PrivilegeOfMember(const QString &member);
 // The members of a SET text (empty text: none).
 QStringList Members(const QString &setText);
 
+// The roles granted to an account, held in a row of the Global level under
+// this name (no grant table has it), one role per line.
+inline const QString kRolesColumn = QStringLiteral("#roles");
+inline QStringList Roles(const QString &text)
+{
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 // Builds the account statements. Values go through escape (the client
 // library's escaping on the sending connection) between single quotes, names
 // of databases, tables and columns through quoteName.
@@ -64,7 +72,8 @@ public:
     // ALTER USER ... IDENTIFIED BY '...'
     QString SetPassword(const QString &user, const QString &host, const QString &password) const;
 
-    // The statements that turn before into after on the server. before is
+    // The statements that turn before into after on the server (roles are
+    // granted and revoked by name where the row holds kRolesColumn). before is
     // null for a new row, after null for a deleted one. privilegeColumns are
     // the *_priv columns the tab edits (Global, Database); the Table and
     // Column levels edit Table_priv and Column_priv. A limit that is not a
@@ -81,6 +90,7 @@ private:
                                  bool grantOption) const;
     QString privilegeList(Level level, const Row &row, const QStringList &privileges) const;
     QStringList accountOptions(const Row *before, const Row &after) const;
+    QStringList roleStatements(const Row *before, const Row &after) const;
 
     Escape m_escape;
     QuoteName m_quoteName;

@@ -33,10 +33,13 @@ protected:
     void DropTestAccounts()
     {
         QStringList drops;
-        forEachRow(other, "SELECT User, Host FROM mysql.user WHERE User LIKE 'qzu%'",
+        forEachRow(other, "SELECT User, Host, is_role FROM mysql.user WHERE User LIKE 'qzu%'",
                    [&](MYSQL_ROW row, unsigned, const unsigned long *) {
-                       drops << "DROP USER '" + other.EscapeString(QString::fromUtf8(row[0])) + "'@'" +
-                                    other.EscapeString(QString::fromUtf8(row[1])) + "'";
+                       const QString user = "'" + other.EscapeString(QString::fromUtf8(row[0])) + "'";
+                       drops << (QByteArray(row[2]) == "Y"
+                                     ? "DROP ROLE " + user
+                                     : "DROP USER " + user + "@'" +
+                                           other.EscapeString(QString::fromUtf8(row[1])) + "'");
                    });
         execOrFail(other, drops);
     }

@@ -262,8 +262,9 @@ TEST_F(UsersAccountsTest, WhatTheWindowOffersOnThisServer)
         for (const char *name : {"CB1", "CB7", "CB10", "DB1", "DB4", "CB_Create_view_priv", "CB_Event_priv",
                                  "CB_Trigger_priv", "CB_Create_user_priv", "CB_Delete_history_priv",
                                  "GB_Table_priv_Trigger", "GB_Table_priv_Delete_versioning_rows"})
-            if (QWidget *c = Child<QWidget>(w, name))
+            if (QWidget *c = Child<QWidget>(w, name)) {
                 EXPECT_TRUE(c->isEnabled()) << name;
+            }
         // The server keeps tables_priv.Column_priv itself.
         EXPECT_FALSE(Child<QWidget>(w, "GB_Table_Column_priv_Select")->isEnabled());
         // Never the hash: only whether a password is set.
@@ -323,5 +324,25 @@ TEST_F(UsersAccountsTest, SchliessenOffersToReloadTheGrantTablesTheCloseBoxDoesN
         Run("M_Rechte");
         EXPECT_EQ(shell.prompts.messages(), *c.closing ? QStringList{main->GetText(9118)} : QStringList());
         EXPECT_EQ(Logged("FLUSH PRIVILEGES"), c.flushes);
+    }
+}
+
+TEST_F(UsersAccountsTest, RolesAreGrantedAndRevokedWithTheirCheckBoxes)
+{
+    execOrFail(other, {"CREATE ROLE qzu_role", "CREATE USER 'qzu_r'@'%'"});
+    Connect();
+    for (bool granted : {true, false}) {
+        SCOPED_TRACE(granted ? "grant" : "revoke");
+        InWindow([&](TFBenutzer &w) {
+            ASSERT_TRUE(SelectRow(w, TFBenutzer::Users, {"%", "qzu_r"}));
+            auto *box = Child<QCheckBox>(w, "GB_Rollen_qzu_role");
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->isChecked(), !granted);
+            box->setChecked(granted);
+            ::Click(w, "Post1");
+        });
+        EXPECT_EQ(accountStatements(Sent()).value(granted ? 0 : 1),
+                  granted ? "GRANT qzu_role TO 'qzu_r'@'%'" : "REVOKE qzu_role FROM 'qzu_r'@'%'");
+        EXPECT_EQ(Grants("'qzu_r'@'%'").contains("GRANT `qzu_role` TO `qzu_r`@`%`"), granted);
     }
 }

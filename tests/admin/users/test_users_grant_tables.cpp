@@ -201,6 +201,9 @@ TEST_F(UsersGrantTablesTest, RowsOfTheGrantTablesAreWrittenAsTheServerStoresThem
             Type(w, "DB_User_user", "qzu_renamed");
             ::Click(w, "Post1");
         });
+        // Writing the whole row back sends the stored hash too, masked.
+        for (const QString &line : MonitorLines())
+            EXPECT_FALSE(line.contains(hash)) << line.toStdString();
         QStringList after = allRows(other, "SELECT * FROM " + kGrantDb + ".user WHERE User = 'qzu_renamed'");
         ASSERT_EQ(after.size(), 1);
         EXPECT_EQ(after[0].replace("qzu_renamed", user), before.value(0));
