@@ -346,3 +346,28 @@ TEST_F(UsersAccountsTest, RolesAreGrantedAndRevokedWithTheirCheckBoxes)
         EXPECT_EQ(Grants("'qzu_r'@'%'").contains("GRANT `qzu_role` TO `qzu_r`@`%`"), granted);
     }
 }
+
+TEST_F(UsersAccountsTest, AFailedWriteIsReportedAndKeepsWhatWasTyped)
+{
+    execOrFail(other, {"CREATE USER 'qzu_f'@'%'", "CREATE USER 'qzu_taken'@'%'"});
+    Connect();
+    InWindow([&](TFBenutzer &w) {
+        ASSERT_TRUE(SelectRow(w, TFBenutzer::Users, {"%", "qzu_f"}));
+        Type(w, "DB2", "12x");
+        ::Click(w, "Post1");
+        EXPECT_EQ(Child<QLineEdit>(w, "DB2")->text(), "12x");
+        Type(w, "DB2", "0");
+        Type(w, "DB_User_user", "qzu_taken");
+        ::Click(w, "Post1");
+        EXPECT_EQ(Child<QComboBox>(w, "DB_User_user")->currentText(), "qzu_taken");
+        ::Click(w, "Cancel1");
+        EXPECT_EQ(Child<QComboBox>(w, "DB_User_user")->currentText(), "qzu_f");
+    });
+    const QStringList messages = shell.prompts.messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], Failure(main->GetText(9303).replace("%s", "12x")));
+    EXPECT_TRUE(messages[1].startsWith(Failure("1396 - "))) << messages[1].toStdString();
+    EXPECT_EQ(accountStatements(Sent()), QStringList{"RENAME USER 'qzu_f'@'%' TO 'qzu_taken'@'%'"});
+    EXPECT_EQ(allRows(other, "SELECT User FROM mysql.user WHERE User LIKE 'qzu%' ORDER BY User"),
+              (QStringList{"qzu_f", "qzu_taken"}));
+}
