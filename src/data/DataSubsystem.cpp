@@ -7,6 +7,8 @@
 #include "data/search/RecordSearch.h"
 #include "data/search/TFFeldSuche.h"
 #include "data/search/TFSearch.h"
+#include "data/sql/SqlCommand.h"
+#include "data/sql/TFSQL.h"
 #include "shell/MainFrame.h"
 #include "shell/WindowRegistry.h"
 
@@ -26,11 +28,13 @@ Subsystem DataSubsystem()
         w.Register({3, "TFFilter", make<TFFilter>});
         w.Register({4, "TFSearch", make<TFSearch>});
         w.Register({12, "TFDaten", make<TFDaten>, 0});
+        w.Register({13, "TFSQL", make<TFSQL>, 575});
         w.Register({19, "TFFeldSuche", make<TFFeldSuche>, 567});
     };
     s.install = [](MainFrame &main) {
         main.AddFeature<RecordSearch>();
         main.AddFeature<DataCommands>(); // after the search: the data window uses it
+        main.AddFeature<SqlCommand>();
     };
     return s;
 }
