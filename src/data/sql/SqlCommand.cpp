@@ -131,7 +131,8 @@ bool SqlCommand::runOnce(TFSQL &sql, const QString &database)
         WorkingWindowScope working(m_main.Working());
         if (q.Active())
             q.Close();
-        const bool catchData = m_main.Context().settings.ReadBool(Settings::General, Settings::CatchData, false);
+        const bool catchData =
+            m_main.Context().settings.ReadBool(Settings::General, Settings::CatchData, false);
         q.SetResultType(catchData ? rtIncremental : rtLocal);
         runScript(script, database);
     } catch (const EAbort &) {

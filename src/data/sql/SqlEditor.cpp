@@ -21,7 +21,8 @@ const char *const ReservedWords =
     "force foreign from fulltext function general generated group having high_priority hour_microsecond "
     "hour_minute hour_second if ignore in index infile inner inout insensitive int int1 int2 int3 int4 int8 "
     "integer interval into is iterate join json key keys kill leading leave left like limit linear lines "
-    "load localtime localtimestamp lock long longblob longtext loop low_priority master_ssl_verify_server_cert "
+    "load localtime localtimestamp lock long longblob longtext loop low_priority "
+    "master_ssl_verify_server_cert "
     "match maxvalue mediumblob mediumint mediumtext middleint minute_microsecond minute_second mod modifies "
     "natural no_write_to_binlog not null numeric offset on optimize option optionally or order out outer "
     "outfile over partition precision primary procedure purge range read reads real recursive references "
@@ -104,8 +105,8 @@ void SetUpSqlEditor(QsciScintilla &editor)
     bold.setBold(true);
     italic.setItalic(true);
     using L = QsciLexerSQL;
-    const QColor olive(128, 128, 0), navy(0, 0, 128), purple(128, 0, 128), blue(0, 0, 255), grey(128, 128, 128),
-        green(0, 128, 0);
+    const QColor olive(128, 128, 0), navy(0, 0, 128), purple(128, 0, 128), blue(0, 0, 255),
+        grey(128, 128, 128), green(0, 128, 0);
     for (int style : {L::Comment, L::CommentLine, L::CommentDoc, L::CommentLineHash, L::PlusComment,
                       L::CommentDocKeyword, L::CommentDocKeywordError}) {
         lexer->setColor(olive, style);

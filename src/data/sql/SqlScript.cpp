@@ -64,7 +64,9 @@ void SqlScript::Run(TMySQLDataset &q, const QString &database, const std::functi
         // The database is selected once for the whole script; after that
         // the record set must not select it again before each statement, or
         // a USE in the script would not hold.
-        { DatabaseScope select(q, database); }
+        {
+            DatabaseScope select(q, database);
+        }
         q.SetDatabaseName(QString());
     }
     for (std::size_t i = 0; i < m_statements.size(); ++i) {

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QStringDecoder>
 
 const QString TFSQL::FileFilter =
     QStringLiteral("SQL-Dateien (*.sql);;Textdateien (*.txt);;Alle Dateien (*)");
@@ -32,6 +33,7 @@ enum OutcomeText {
     Cancelled = 9167,
     NotSent = 9168,
     MoreRows = 9169,
+    ReadAsWindows1252 = 9170,
 };
 
 QString outcomeText(int id, const QStringList &args = {})
@@ -51,6 +53,10 @@ QString outcomeText(int id, const QStringList &args = {})
         {Cancelled, "cancelled"},
         {NotSent, "%s of %s statements sent"},
         {MoreRows, "%s rows read, more to come"},
+        {ReadAsWindows1252,
+         "The file is not UTF-8 and was read as Windows-1252. Bytes in it that are no text "
+         "(such as binary values of a dump made without --hex-blob) are sent as UTF-8 text "
+         "and arrive changed."},
     };
     for (const auto &t : texts)
         if (t.id == id)
@@ -65,7 +71,8 @@ QString withDefaultSuffix(const QString &path)
 
 } // namespace
 
-TFSQL::TFSQL(AppContext &ctx, QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFSQL>()), m_ctx(ctx)
+TFSQL::TFSQL(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFSQL>()), m_ctx(ctx)
 {
     ui->setupUi(this);
     SetUpSqlEditor(*ui->M_SQL);
@@ -179,7 +186,11 @@ bool TFSQL::LoadFile(const QString &path, QString *error)
             *error = file.errorString();
         return false;
     }
-    SetText(TextDecoding::utf8OrWindows1252(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    m_readAsWindows1252 = utf8.hasError();
+    SetText(m_readAsWindows1252 ? TextDecoding::utf8OrWindows1252(bytes) : text);
     return true;
 }
 
@@ -200,6 +211,8 @@ void TFSQL::B_LadenClick()
     QString error;
     if (!LoadFile(path, &error))
         prompts().showError(LayerTexts::Text(LayerTexts::Id::FileNotRead, {path, error}));
+    else if (m_readAsWindows1252)
+        prompts().showInfo(outcomeText(ReadAsWindows1252));
 }
 
 void TFSQL::B_SpeichernClick()
@@ -238,8 +251,8 @@ void TFSQL::ShowOutcomes(const std::vector<StatementOutcome> &outcomes, std::siz
             what = outcomeText(Cancelled);
             break;
         }
-        auto *item = new QTreeWidgetItem({QString::number(++number), o.start, what, QString::number(o.warnings),
-                                          QString::number(o.milliseconds)});
+        auto *item = new QTreeWidgetItem({QString::number(++number), o.start, what,
+                                          QString::number(o.warnings), QString::number(o.milliseconds)});
         item->setToolTip(2, what);
         if (o.kind == K::Failed || o.kind == K::Cancelled)
             item->setForeground(2, QColor(Qt::red));
@@ -249,7 +262,7 @@ void TFSQL::ShowOutcomes(const std::vector<StatementOutcome> &outcomes, std::siz
     }
     if (outcomes.size() < statementCount)
         items << new QTreeWidgetItem({QString(), outcomeText(NotSent, {QString::number(outcomes.size()),
-                                                                          QString::number(statementCount)})});
+                                                                       QString::number(statementCount)})});
     list->addTopLevelItems(items);
     list->setVisible(!items.isEmpty());
     if (!items.isEmpty())

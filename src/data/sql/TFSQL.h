@@ -40,7 +40,8 @@ public:
     void AppendLines(const QStringList &lines);
 
     // Reads a file into the editor (UTF-8, or Windows-1252 when it is no
-    // valid UTF-8); false with the reason when it cannot be read.
+    // valid UTF-8, which B_LadenClick tells the user); false with the reason
+    // when it cannot be read.
     bool LoadFile(const QString &path, QString *error);
     // Writes the editor text to a file as UTF-8, atomically.
     bool SaveFile(const QString &path, QString *error) const;
@@ -74,4 +75,5 @@ private:
     std::function<QStringList()> m_names;
     std::function<bool(QStringList &)> m_builder;
     SqlCompletion *m_completion = nullptr;
+    bool m_readAsWindows1252 = false; // by the last LoadFile
 };

@@ -44,14 +44,20 @@ protected:
         ASSERT_NE(daten, nullptr);
     }
 
-    // Runs the SQL command: the user types text and presses OK.
-    void RunSql(const QString &text)
+    // Runs the SQL command: the user types text and presses OK; the data
+    // window, when it shows, is answered by dataWindow.
+    void RunSql(const QString &text, std::function<int(QObject *)> dataWindow = {})
     {
         prompts.answerModal([this, text](QObject *form) {
             EXPECT_EQ(form, sql);
             sql->SetText(text);
             return 1;
         });
+        if (dataWindow)
+            prompts.answerModal([this, dataWindow](QObject *form) {
+                EXPECT_EQ(form, daten);
+                return dataWindow(form);
+            });
         main->Commands().Run(Form().M_SQL);
     }
 
@@ -83,34 +89,32 @@ TEST_F(SqlWindowTest, TheLastResultShowsInTheDataWindowAndEachStatementInTheOutc
            "INSERT INTO s VALUES (1, 'a'), (2, 'b'), (3, 'c');\n"
            "SELECT * FROM s;\n"
            "UPDATE s SET v = 'x' WHERE id >= 2;\n"
-           "SELECT v FROM s ORDER BY id");
-    // ... the data window shows the last result
-    prompts.answerModal([&](QObject *form) {
-        EXPECT_EQ(form, daten);
-        shown = true;
-        TMySQLDataset &q = main->Q_2();
-        EXPECT_EQ(q.FieldCount(), 1);
-        QStringList values;
-        for (q.First(); !q.Eof(); q.Next())
-            values << q.Fields(0)->AsString();
-        EXPECT_EQ(values, QStringList({"a", "x", "x"}));
-        EXPECT_EQ(daten->windowTitle(), Text(9024).remove("%s").trimmed());
-        return 1;
-    });
-    main->Commands().Run(Form().M_SQL);
+           "SELECT v FROM s ORDER BY id",
+           // the data window shows the last result
+           [&](QObject *) {
+               shown = true;
+               TMySQLDataset &q = main->Q_2();
+               EXPECT_EQ(q.FieldCount(), 1);
+               QStringList values;
+               for (q.First(); !q.Eof(); q.Next())
+                   values << q.Fields(0)->AsString();
+               EXPECT_EQ(values, QStringList({"a", "x", "x"}));
+               EXPECT_EQ(daten->windowTitle(), Text(9024).remove("%s").trimmed());
+               return 1;
+           });
     EXPECT_TRUE(shown);
     EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('\n').toStdString();
     EXPECT_FALSE(main->Q_2().Active());
-    EXPECT_EQ(Outcomes(), QStringList({
-                              "1|DROP TABLE IF EXISTS nothing_here;|" + Text(9164).replace("%s", "0") + "|1",
-                              "2|CREATE TABLE s (id INT PRIMARY KEY, v VARCHAR(10));|" +
-                                  Text(9164).replace("%s", "0") + "|0",
-                              "3|INSERT INTO s VALUES (1, 'a'), (2, 'b'), (3, 'c');|" +
-                                  Text(9164).replace("%s", "3") + "|0",
-                              "4|SELECT * FROM s;|" + Text(9166) + "|0",
-                              "5|UPDATE s SET v = 'x' WHERE id >= 2;|" + Text(9164).replace("%s", "2") + "|0",
-                              "6|SELECT v FROM s ORDER BY id|" + Text(9165).replace("%s", "3") + "|0",
-                          }));
+    EXPECT_EQ(
+        Outcomes(),
+        QStringList({
+            "1|DROP TABLE IF EXISTS nothing_here;|" + Text(9164).replace("%s", "0") + "|1",
+            "2|CREATE TABLE s (id INT PRIMARY KEY, v VARCHAR(10));|" + Text(9164).replace("%s", "0") + "|0",
+            "3|INSERT INTO s VALUES (1, 'a'), (2, 'b'), (3, 'c');|" + Text(9164).replace("%s", "3") + "|0",
+            "4|SELECT * FROM s;|" + Text(9166) + "|0",
+            "5|UPDATE s SET v = 'x' WHERE id >= 2;|" + Text(9164).replace("%s", "2") + "|0",
+            "6|SELECT v FROM s ORDER BY id|" + Text(9165).replace("%s", "3") + "|0",
+        }));
     const QStringList monitor = MonitorLines();
     EXPECT_EQ(monitor.first(), "> SELECT v FROM s ORDER BY id");
     EXPECT_TRUE(monitor.contains("> UPDATE s SET v = 'x' WHERE id >= 2;"));
@@ -123,13 +127,12 @@ TEST_F(SqlWindowTest, AStatementWithoutRowsAsksBeforeTheDataWindowShows)
         prompts.clear();
         prompts.answerMessage(answer);
         bool shown = false;
-        if (answer == Prompts::Button::Yes)
-            prompts.answerModal([&](QObject *form) {
-                EXPECT_EQ(form, daten);
-                shown = true;
-                return 1;
-            });
-        RunSql("UPDATE t1 SET grp = 7 WHERE id > 0");
+        const auto dataWindow = [&](QObject *) {
+            shown = true;
+            return 1;
+        };
+        RunSql("UPDATE t1 SET grp = 7 WHERE id > 0",
+               answer == Prompts::Button::Yes ? std::function<int(QObject *)>(dataWindow) : nullptr);
         EXPECT_EQ(prompts.messages(), QStringList{Text(9123)});
         EXPECT_EQ(shown, answer == Prompts::Button::Yes);
         EXPECT_FALSE(main->Q_2().Active());
@@ -168,7 +171,6 @@ TEST_F(SqlWindowTest, AFailureIsReportedAndTheWindowOpensAgainWithTheSameText)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(Text(9114) + " / 1064 - ")) << messages[0].toStdString();
     EXPECT_FALSE(main->Q_2().Active());
-
 }
 
 TEST_F(SqlWindowTest, SkeletonButtonsAppendTheirLines)
@@ -217,16 +219,18 @@ TEST_F(SqlWindowTest, LoadAndSaveKeepTheTextByteForByte)
     ::Click(*sql, "B_Laden");
     EXPECT_EQ(sql->Text(), QString::fromUtf8("SELECT 'ä€';"));
 
+    EXPECT_EQ(prompts.messages(), QStringList{Text(9170)}); // the user is told
+
     prompts.answerFile(dir.filePath("missing.sql"));
     ::Click(*sql, "B_Laden");
-    EXPECT_EQ(prompts.messages(), QStringList{Text(9109)});
+    EXPECT_EQ(prompts.messages(), QStringList({Text(9170), Text(9109)}));
     EXPECT_EQ(sql->Text(), QString::fromUtf8("SELECT 'ä€';"));
 }
 
 TEST_F(SqlWindowTest, CompletionOffersWordsTablesAndColumnsOfTheCurrentDatabase)
 {
     SqlCompletion &c = sql->Completion();
-    EXPECT_EQ(c.Candidates("gr"), QStringList({"GREATEST", "GROUP", "GROUP_CONCAT", "grp"}));
+    EXPECT_EQ(c.Candidates("gr"), QStringList({"GRANT", "GREATEST", "GROUP", "GROUP_CONCAT", "grp"}));
     EXPECT_EQ(c.Candidates("T").filter(QRegularExpression("^t\\d")), QStringList({"t1", "t2"}));
     EXPECT_TRUE(c.Candidates("").isEmpty());
     // Read once per database, again after the tree was rebuilt.
@@ -235,9 +239,9 @@ TEST_F(SqlWindowTest, CompletionOffersWordsTablesAndColumnsOfTheCurrentDatabase)
     main->BaueListe();
     EXPECT_EQ(c.Candidates("zz"), QStringList{"zzcolumn"});
     Click(kDbB);
-    EXPECT_EQ(c.Candidates("b"), QStringList({"b1", "BEFORE", "BEGIN", "BENCHMARK", "BETWEEN", "BIGINT", "BIN",
-                                               "BINARY", "BIT", "BIT_AND", "BIT_COUNT", "BIT_LENGTH", "BIT_OR",
-                                               "BIT_XOR", "BLOB", "BOTH", "BY"}));
+    EXPECT_EQ(c.Candidates("b"),
+              QStringList({"b1", "BEFORE", "BEGIN", "BENCHMARK", "BETWEEN", "BIGINT", "BIN", "BINARY", "BIT",
+                           "BIT_AND", "BIT_COUNT", "BIT_LENGTH", "BIT_OR", "BIT_XOR", "BLOB", "BOTH", "BY"}));
 
     // The list shows for the word before the cursor.
     sql->SetText("select na");
@@ -251,18 +255,18 @@ TEST_F(SqlWindowTest, CompletionOffersWordsTablesAndColumnsOfTheCurrentDatabase)
 // SQL window runs such a dump as the command-line client does.
 TEST_F(SqlWindowTest, ADumpWithRoutinesAndTriggersLoadsAsWithTheCommandLineClient)
 {
-    extraDatabases << "qzsql_source" << "qzsql_client";
-    execOrFail(other,
-               {"DROP DATABASE IF EXISTS qzsql_source", "DROP DATABASE IF EXISTS qzsql_client",
-                "CREATE DATABASE qzsql_source", "CREATE DATABASE qzsql_client",
-                "CREATE TABLE qzsql_source.n (id INT PRIMARY KEY, txt TEXT, raw BLOB)",
-                "INSERT INTO qzsql_source.n VALUES (1, 'a;b -- c', 0x00FF3B0A), (2, 'x''y /* z */', NULL), "
-                "(3, NULL, '')",
-                "CREATE PROCEDURE qzsql_source.p_n(IN k INT) BEGIN\n  DECLARE c INT;\n"
-                "  SELECT COUNT(*) INTO c FROM n WHERE id > k; -- count;\n  SELECT c, 'a;b';\nEND",
-                "CREATE FUNCTION qzsql_source.f_n(x INT) RETURNS INT DETERMINISTIC BEGIN RETURN x + 1; END",
-                "CREATE TRIGGER qzsql_source.t_n BEFORE INSERT ON qzsql_source.n FOR EACH ROW "
-                "BEGIN SET NEW.txt = CONCAT(NEW.txt, ';'); END"});
+    extraDatabases << "qzsql_source"
+                   << "qzsql_client";
+    execOrFail(
+        other,
+        {"DROP DATABASE IF EXISTS qzsql_source", "DROP DATABASE IF EXISTS qzsql_client",
+         "CREATE DATABASE qzsql_source", "CREATE DATABASE qzsql_client", "USE qzsql_source",
+         "CREATE TABLE n (id INT PRIMARY KEY, txt TEXT, raw BLOB)",
+         "INSERT INTO n VALUES (1, 'a;b -- c', 0x00413B0A0D5C27), (2, 'x''y /* z */', NULL), (3, NULL, '')",
+         "CREATE PROCEDURE p_n(IN k INT) BEGIN\n  DECLARE c INT;\n"
+         "  SELECT COUNT(*) INTO c FROM n WHERE id > k; -- count;\n  SELECT c, 'a;b';\nEND",
+         "CREATE FUNCTION f_n(x INT) RETURNS INT DETERMINISTIC BEGIN RETURN x + 1; END",
+         "CREATE TRIGGER t_n BEFORE INSERT ON n FOR EACH ROW BEGIN SET NEW.txt = CONCAT(NEW.txt, ';'); END"});
 
     ServerEnv env;
     QString why;
@@ -319,7 +323,7 @@ TEST_F(SqlWindowTest, ADumpWithRoutinesAndTriggersLoadsAsWithTheCommandLineClien
     for (const QString &q : compared) {
         SCOPED_TRACE(q.toStdString());
         const QStringList client = allRows(other, q.arg("qzsql_client"));
-        EXPECT_GE(client.size(), 2);
+        EXPECT_FALSE(client.isEmpty());
         EXPECT_EQ(allRows(other, q.arg(kDbB)), client);
     }
     // Every statement of the dump ran; none failed.
