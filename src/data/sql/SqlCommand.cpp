@@ -123,7 +123,7 @@ void SqlCommand::M_SQLClick()
 bool SqlCommand::runOnce(TFSQL &sql, const QString &database)
 {
     TMySQLDataset &q = m_main.Q_2();
-    SqlScript script(sql.Text());
+    SqlScript script(sql.TextUtf8());
     if (script.size() == 0)
         return true;
     QString failure;

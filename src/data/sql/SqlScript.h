@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 class TMySQLDataset;
@@ -34,6 +35,7 @@ class SqlScript
 {
 public:
     explicit SqlScript(const QString &text);
+    explicit SqlScript(std::string_view utf8) : m_statements(utf8) {}
 
     std::size_t size() const { return m_statements.size(); }
     QString Statement(std::size_t i) const { return m_statements.Statement(i); }

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QStringDecoder>
 
 const QString TFSQL::FileFilter =
     QStringLiteral("SQL-Dateien (*.sql);;Textdateien (*.txt);;Alle Dateien (*)");
@@ -178,6 +177,47 @@ void TFSQL::B_BuilderClick()
         SetText(lines.join(QLatin1Char('\n')));
 }
 
+namespace {
+
+// Whether the bytes are UTF-8 as Qt reads it (no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+bool isUtf8(std::string_view s)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + length > n || p[i + 1] < low || p[i + 1] > high)
+            return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
 bool TFSQL::LoadFile(const QString &path, QString *error)
 {
     QFile file(path);
@@ -186,12 +226,31 @@ bool TFSQL::LoadFile(const QString &path, QString *error)
             *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    m_readAsWindows1252 = utf8.hasError();
-    SetText(m_readAsWindows1252 ? TextDecoding::utf8OrWindows1252(bytes) : text);
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    m_readAsWindows1252 = !isUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (m_readAsWindows1252) {
+        SetText(TextDecoding::fromWindows1252(bytes));
+        return true;
+    }
+    // UTF-8 goes to the editor as it is: a script of many megabytes is not
+    // converted to a QString and back.
+    QsciScintilla &editor = *ui->M_SQL;
+    editor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+    editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, (unsigned long)bytes.size(), bytes.constData());
+    editor.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0L);
     return true;
+}
+
+std::string_view TFSQL::TextUtf8() const
+{
+    QsciScintilla &editor = *ui->M_SQL;
+    const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const auto *text =
+        reinterpret_cast<const char *>(editor.SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    return text ? std::string_view(text, std::size_t(length)) : std::string_view();
 }
 
 bool TFSQL::SaveFile(const QString &path, QString *error) const

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 struct AppContext;
@@ -35,6 +36,9 @@ public:
     void SetQueryBuilder(std::function<bool(QStringList &lines)> builder);
 
     QString Text() const;
+    // The editor's text as UTF-8, without a copy: valid until the text
+    // changes.
+    std::string_view TextUtf8() const;
     void SetText(const QString &text);
     // Appends lines after whatever the editor holds, each ending a line.
     void AppendLines(const QStringList &lines);
