@@ -228,7 +228,7 @@ public:
             i = escaped(s, 0, n);
         }
         while (i < n && !m_done) {
-            if (!m_versionComment)
+            if (!m_versionComment && !(m_state == Normal && !m_delimiter.empty()))
                 i = skip(s, i, n);
             if (i < n)
                 i = step(s, i, n);
@@ -281,6 +281,51 @@ private:
     static bool closesComment(const Char *s, std::size_t i, std::size_t n)
     {
         return s[i] == '*' && at(s, i + 1, n) == '/';
+    }
+
+    bool startsDelimiter(const Char *s, std::size_t i, std::size_t n) const
+    {
+        for (std::size_t k = 0; k < m_delimiter.size(); ++k)
+            if (at(s, i + k, n) != m_delimiter[k])
+                return false;
+        return true;
+    }
+
+    // The word DELIMITER (any case) followed by a blank or the end of the line.
+    static bool isDelimiterCommand(const Char *s, std::size_t i, std::size_t n)
+    {
+        static constexpr char word[] = "delimiter";
+        for (std::size_t k = 0; k < 9; ++k) {
+            const unsigned c = code(at(s, i + k, n));
+            if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != unsigned(word[k]))
+                return false;
+        }
+        return code(at(s, i + 9, n)) <= 32;
+    }
+
+    // The command's argument, up to the next blank, is the new delimiter
+    // (";" brings the default back); the rest of the line is ignored, as is a
+    // command without argument or with a backslash in it.
+    std::size_t delimiterCommand(const Char *s, std::size_t i, std::size_t n)
+    {
+        std::size_t b = i + 9;
+        while (b < n && (s[b] == ' ' || s[b] == '\t'))
+            ++b;
+        std::size_t e = b;
+        bool backslash = false;
+        while (e < n && code(s[e]) > 32) {
+            backslash = backslash || s[e] == '\\';
+            ++e;
+        }
+        if (e > b && !backslash) {
+            if (e - b == 1 && s[b] == ';')
+                m_delimiter.clear();
+            else
+                m_delimiter.assign(s + b, s + e);
+        }
+        m_state = LineComment;
+        m_separated = true;
+        return e;
     }
 
     // Kept text is gathered into runs of consecutive characters of the chunk,
@@ -349,6 +394,18 @@ private:
     std::size_t skipNormal(const Char *s, std::size_t i, std::size_t n)
     {
         for (;;) {
+            if (statementEmpty()) {
+                // A statement may start with the client's DELIMITER command,
+                // which step() recognises.
+                std::size_t k = i;
+                while (k < n && s[k] != 0 && isBlank(s[k]))
+                    ++k;
+                if (k < n && (s[k] == 'd' || s[k] == 'D')) {
+                    if (k > i)
+                        m_separated = true;
+                    return k;
+                }
+            }
             const std::size_t j = plainRun(s, i, n);
             if (j > i)
                 take(i, j);
@@ -439,11 +496,18 @@ private:
             m_versionComment = false; // the client forgets it at every line end
         switch (m_state) {
         case Normal:
-            if (c == ';') {
+            if (!m_delimiter.empty()) {
+                if (startsDelimiter(s, i, n)) {
+                    endStatement();
+                    return i + m_delimiter.size();
+                }
+            } else if (c == ';') {
                 take(i, i + 1);
                 endStatement();
                 return i + 1;
             }
+            if ((c == 'd' || c == 'D') && statementEmpty() && isDelimiterCommand(s, i, n))
+                return delimiterCommand(s, i, n);
             if (c == '#' || (c == '-' && at(s, i + 1, n) == '-' &&
                              (at(s, i + 2, n) == 0 || isClientBlank(at(s, i + 2, n)) || statementEmpty()))) {
                 m_state = LineComment;
@@ -524,10 +588,11 @@ private:
     std::size_t m_runStart = 0, m_runEnd = 0; // pending kept text m_chunk[m_runStart..m_runEnd)
     State m_state = Normal;
     Char m_quote = 0;
-    bool m_versionComment = false; // a "/*!" is open
-    bool m_separated = false;      // blanks or comments since the last kept character
-    bool m_escape = false;         // a chunk ended right after a backslash in a string
-    bool m_done = false;           // a NUL ended the script
+    bool m_versionComment = false;       // a "/*!" is open
+    bool m_separated = false;            // blanks or comments since the last kept character
+    bool m_escape = false;               // a chunk ended right after a backslash in a string
+    bool m_done = false;                 // a NUL ended the script
+    std::basic_string<Char> m_delimiter; // set by DELIMITER; empty while it is ";"
 };
 
 } // namespace

@@ -4,7 +4,7 @@
 // statements the command-line client would send for it, one by one.
 //
 // - A statement ends at ";" outside quoted strings, backquoted names, comments
-//   and macro references "[...]", and keeps its ";". A statement with nothing
+//   and macro references "[...]", and keeps its ";" (but see DELIMITER). A statement with nothing
 //   before its ";" is left out, so "select 1;;" is one statement.
 // - '...' and "..." are strings in which a backslash escapes the next
 //   character; `...` is a name without escapes. All may span lines.
@@ -23,8 +23,15 @@
 //
 // - "\-" outside strings and comments is dropped: it is the client's sandbox
 //   switch, which mariadb-dump writes on the first line of every dump. The
-//   client's other backslash commands (\g, \G, \c, ...) and DELIMITER are not
-//   recognised: any other backslash outside strings is plain text.
+//   client's other backslash commands (\g, \G, \c, ...) are not recognised:
+//   any other backslash outside strings is plain text.
+// - The client's DELIMITER command is honoured: at the start of a statement,
+//   the word DELIMITER (any case) followed by a blank makes the next word the
+//   statement delimiter and the rest of its line is ignored. While the
+//   delimiter is not ";", a ";" is plain text and a statement ends at the
+//   delimiter, which is not kept (routines and triggers of a dump arrive whole).
+//   "DELIMITER ;" brings the default back; a DELIMITER without a word, or with
+//   a backslash in it, changes nothing.
 
 #include <QString>
 #include <QStringList>

@@ -9,6 +9,8 @@
 #include "data/search/RecordSearch.h"
 #include "data/search/TFFeldSuche.h"
 #include "data/search/TFSearch.h"
+#include "data/sql/SqlCommand.h"
+#include "data/sql/TFSQL.h"
 #include "shell/MainFrame.h"
 #include "shell/WindowRegistry.h"
 
@@ -28,6 +30,7 @@ Subsystem DataSubsystem()
         w.Register({3, "TFFilter", make<TFFilter>});
         w.Register({4, "TFSearch", make<TFSearch>});
         w.Register({12, "TFDaten", make<TFDaten>, 0});
+        w.Register({13, "TFSQL", make<TFSQL>, 575});
         w.Register({19, "TFFeldSuche", make<TFFeldSuche>, 567});
         // The builder is no window of the fixed order: it comes after them.
         w.Register({27, "TFQueryBuilder", make<TFQueryBuilder>});
@@ -35,7 +38,10 @@ Subsystem DataSubsystem()
     s.install = [](MainFrame &main) {
         main.AddFeature<RecordSearch>();
         main.AddFeature<DataCommands>(); // after the search: the data window uses it
-        main.AddFeature<QueryBuilderCommands>();
+        QueryBuilderCommands &builder = main.AddFeature<QueryBuilderCommands>();
+        SqlCommand &sql = main.AddFeature<SqlCommand>();
+        // A builder statement that fails opens in the SQL window for correction.
+        builder.SetFailedStatementHandler([&sql](const QStringList &lines) { sql.OpenWithLines(lines); });
     };
     return s;
 }

@@ -24,10 +24,19 @@
 //   opens a version comment too, and a "/*" inside one is skipped as a pair.
 // - "\\-" outside strings and comments (the client's sandbox switch, which
 //   dumps start with) is dropped; any other backslash there is plain text.
+// - At the start of a statement (nothing kept yet), "delimiter" in any case
+//   followed by a byte 0..32 or the end is the client's DELIMITER command: the
+//   bytes after it up to the next byte 0..32, past spaces and tabs, are the new
+//   delimiter (";" means the default); none, or one holding a backslash,
+//   changes nothing. The rest of the line is skipped like a comment. While
+//   the delimiter is not ";", it ends a statement and is dropped, and ";" is
+//   plain text; it is looked for before anything else outside strings,
+//   names, comments and macro references.
 // - "[" starts a macro reference that runs up to and including the next "]"
 //   or blank.
 // - Between two kept pieces, any run of bytes 1..32 and comments becomes one
 //   blank. A statement loses blanks and control bytes at both ends.
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,12 +61,19 @@ inline std::vector<std::string> Split(std::string_view text)
                !(at(i + 2) == 'M' && at(i + 3) == '!');
     };
     auto closesComment = [&](std::size_t i) { return at(i) == '*' && at(i + 1) == '/'; };
+    auto isDelimiterCommand = [&](std::size_t i) {
+        for (std::size_t k = 0; k < 9; ++k)
+            if (std::tolower(static_cast<unsigned char>(at(i + k))) != "delimiter"[k])
+                return false;
+        return static_cast<unsigned char>(at(i + 9)) <= 32;
+    };
 
     enum State { Normal, Quoted, Backquoted, LineComment, BlockComment, Macro };
     State state = Normal;
     char quote = 0;
     bool versionComment = false;
     bool separated = false;
+    std::string delimiter; // empty: ";"
 
     std::vector<std::string> result;
     std::string statement;
@@ -83,7 +99,23 @@ inline std::vector<std::string> Split(std::string_view text)
             versionComment = false; // the client forgets it at every line end
         switch (state) {
         case Normal:
-            if (c == ';') {
+            if (!delimiter.empty() && text.substr(i, delimiter.size()) == delimiter) {
+                endStatement();
+                i += delimiter.size();
+            } else if (statement.empty() && isDelimiterCommand(i)) {
+                std::size_t b = i + 9;
+                while (b < n && (text[b] == ' ' || text[b] == '\t'))
+                    ++b;
+                std::size_t e = b;
+                while (e<n &&static_cast<unsigned char>(text[e])> 32)
+                    ++e;
+                const std::string_view word = text.substr(b, e - b);
+                if (!word.empty() && word.find('\\') == std::string_view::npos)
+                    delimiter = word == ";" ? std::string() : std::string(word);
+                state = LineComment;
+                separated = true;
+                i = e;
+            } else if (c == ';' && delimiter.empty()) {
                 keep(c);
                 endStatement();
                 ++i;

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -120,6 +119,17 @@ TEST(StatementSplitter, CasesAgreeWithTheReference)
         {"/*M!999999\\- enable the sandbox mode */\nselect '\\-', 1\\-2;",
          {"/*M!999999 enable the sandbox mode */ select '\\-', 12;"}},
         {"select 1 \\G", {"select 1 \\G"}},
+        // the client's DELIMITER command, at the start of a statement
+        {"DELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT 1; SELECT 2; END //\ndelimiter ;\nselect 3;",
+         {"CREATE PROCEDURE p() BEGIN SELECT 1; SELECT 2; END", "select 3;"}},
+        {"delimiter ;; rest ignored\n/*!50003 x ';' */;;\n;;  DeLiMiTeR\t$$\na$$b;$$",
+         {"/*!50003 x ';' */", "a", "b;"}},
+        {"select 1; delimiter $$\nselect 2$$ -- c\n$$", {"select 1;", "select 2"}},
+        {"select 1 delimiter //\n;", {"select 1 delimiter // ;"}},
+        {"delimiter\nselect 1;delimiter \\x\nselect 2;delimitery 3;",
+         {"select 1;", "select 2;", "delimitery 3;"}},
+        {"delimiter //\nselect ';//', `//` /* // */ # //\n//", {"select ';//', `//`"}},
+        {"-- head\n  delimiter ##\nselect 1 ## select 2;##", {"select 1", "select 2;"}},
         // the script ends at its first NUL
         {std::string("a;\n b ; c\0; d", 13), {"a;", "b ;", "c"}},
         {std::string("select 'a\0;'; x", 16), {"select 'a"}},
@@ -143,9 +153,12 @@ TEST(StatementSplitter, CasesAgreeWithTheReference)
 
 TEST(StatementSplitter, AgreesWithTheReferenceOnRandomText)
 {
-    const std::string alphabet[] = {"-",  "--", "-- ", "#",  "/*", "*/",   "/*!", "/*M!", "*",    "/",
-                                    "!",  "M",  "'",   "\"", "`",  "\\",   ";",   "[",    "]",    " ",
-                                    "  ", "\t", "\n",  "\r", "\v", "\x01", "a",   "1",    "\xC3", "\xA4"};
+    const std::string alphabet[] = {
+        "-",           "--",        "-- ", "#", "/*",   "*/",   "/*!",        "/*M!",
+        "*",           "/",         "!",   "M", "'",    "\"",   "`",          "\\",
+        ";",           "[",         "]",   " ", "  ",   "\t",   "\n",         "\r",
+        "\v",          "\x01",      "a",   "1", "\xC3", "\xA4", "delimiter ", "DELIMITER //",
+        "Delimiter ;", "delimiter", "//",  "$", "d"};
     std::mt19937 rng(20261213);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1), length(0, 60);
     for (int round = 0; round < 20000; ++round) {
@@ -344,39 +357,6 @@ protected:
     QString m_client, m_dump;
 };
 
-// A dump cut at its DELIMITER lines: the pieces written with ";" as the
-// delimiter, and how many pieces used another one (routines and triggers,
-// which need DELIMITER).
-struct DumpPieces
-{
-    std::vector<std::string> plain;
-    int otherDelimiter = 0;
-};
-
-DumpPieces cutAtDelimiters(const QByteArray &dump)
-{
-    DumpPieces pieces;
-    static const QRegularExpression delimiter(QStringLiteral("^DELIMITER (\\S+)$"));
-    std::string current;
-    bool plain = true;
-    for (const QByteArray &line : dump.split('\n')) {
-        const QRegularExpressionMatch m = delimiter.match(QString::fromUtf8(line));
-        if (!m.hasMatch()) {
-            if (plain)
-                current += line.toStdString() + "\n";
-            continue;
-        }
-        if (plain && !current.empty())
-            pieces.plain.push_back(current);
-        current.clear();
-        plain = m.captured(1) == QLatin1String(";");
-        pieces.otherDelimiter += plain ? 0 : 1;
-    }
-    if (!current.empty())
-        pieces.plain.push_back(current);
-    return pieces;
-}
-
 } // namespace
 
 TEST_F(ClientAgreement, CasesSendWhatTheClientSends)
@@ -438,23 +418,27 @@ TEST_F(ClientAgreement, DumpFilesSplitAsTheClientSplitsThemAndLoadBackUnchanged)
     };
     for (const QByteArray &dump : dumps) {
         ASSERT_TRUE(dump.contains("INSERT INTO")) << dump.toStdString();
-        const DumpPieces pieces = cutAtDelimiters(dump);
-        // the routines and the trigger are written with DELIMITER, which is not
-        // the splitter's business
-        EXPECT_GE(pieces.otherDelimiter, 3);
-        ASSERT_FALSE(pieces.plain.empty());
-        for (const std::string &piece : pieces.plain)
-            expectSameAsClient(piece);
+        // the routines and the trigger come between DELIMITER lines
+        ASSERT_GE(dump.count("\nDELIMITER ;;\n"), 3) << dump.toStdString();
+        expectSameAsClient(dump.toStdString());
 
-        // Sent statement by statement, the plain pieces rebuild every table
-        // and view with the same contents.
+        // Sent statement by statement, the dump rebuilds every table, view,
+        // routine and trigger with the same contents.
         execOrFail(m_server, {"DROP DATABASE IF EXISTS quarzel_split_loaded",
                               "CREATE DATABASE quarzel_split_loaded CHARACTER SET utf8mb4",
                               "USE quarzel_split_loaded"});
-        for (const std::string &piece : pieces.plain) {
-            const StatementList list(piece);
-            for (std::size_t i = 0; i < list.size(); ++i)
-                execRaw(list[i]);
+        const StatementList list(dump.toStdString());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            execRaw(list[i]);
+        for (const char *q :
+             {"SELECT GROUP_CONCAT(ROUTINE_NAME, ':', ROUTINE_DEFINITION ORDER BY ROUTINE_NAME) "
+              "FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1'",
+              "SELECT GROUP_CONCAT(TRIGGER_NAME, ':', ACTION_STATEMENT ORDER BY TRIGGER_NAME) "
+              "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'"}) {
+            SCOPED_TRACE(q);
+            const QString loaded = queryValue(m_server, QString::fromLatin1(q).arg("quarzel_split_loaded"));
+            EXPECT_FALSE(loaded.isEmpty());
+            EXPECT_EQ(loaded, queryValue(m_server, QString::fromLatin1(q).arg("quarzel_split_source")));
         }
         for (const char *table : {"notes", "`semi;colon``name`", "v_notes"}) {
             SCOPED_TRACE(table);

@@ -1,0 +1,332 @@
+#include "data/sql/TFSQL.h"
+
+#include "core/AppContext.h"
+#include "core/AtomicFile.h"
+#include "core/LayerTexts.h"
+#include "core/Prompts.h"
+#include "core/TextDecoding.h"
+#include "data/sql/SqlEditor.h"
+#include "shell/CommandContext.h"
+#include "shell/Guarded.h"
+#include "ui_TFSQL.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+
+const QString TFSQL::FileFilter =
+    QStringLiteral("SQL-Dateien (*.sql);;Textdateien (*.txt);;Alle Dateien (*)");
+
+namespace {
+
+// Texts of the outcome list (own range, English when the language file
+// lacks them).
+enum OutcomeText {
+    ColumnStatement = 9160,
+    ColumnOutcome = 9161,
+    ColumnWarnings = 9162,
+    ColumnTime = 9163,
+    RowsAffected = 9164,
+    RowsReturned = 9165,
+    ResultRead = 9166,
+    Cancelled = 9167,
+    NotSent = 9168,
+    MoreRows = 9169,
+    ReadAsWindows1252 = 9170,
+};
+
+QString outcomeText(int id, const QStringList &args = {})
+{
+    static const struct
+    {
+        int id;
+        const char *english;
+    } texts[] = {
+        {ColumnStatement, "Statement"},
+        {ColumnOutcome, "Outcome"},
+        {ColumnWarnings, "Warnings"},
+        {ColumnTime, "Time (ms)"},
+        {RowsAffected, "%s rows affected"},
+        {RowsReturned, "%s rows returned"},
+        {ResultRead, "rows read and not kept"},
+        {Cancelled, "cancelled"},
+        {NotSent, "%s of %s statements sent"},
+        {MoreRows, "%s rows read, more to come"},
+        {ReadAsWindows1252,
+         "The file is not UTF-8 and was read as Windows-1252. Bytes in it that are no text "
+         "(such as binary values of a dump made without --hex-blob) are sent as UTF-8 text "
+         "and arrive changed."},
+    };
+    for (const auto &t : texts)
+        if (t.id == id)
+            return LayerTexts::TextOr(id, t.english, args);
+    return {};
+}
+
+QString withDefaultSuffix(const QString &path)
+{
+    return path.isEmpty() || !QFileInfo(path).suffix().isEmpty() ? path : path + QStringLiteral(".sql");
+}
+
+} // namespace
+
+TFSQL::TFSQL(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFSQL>()), m_ctx(ctx)
+{
+    ui->setupUi(this);
+    SetUpSqlEditor(*ui->M_SQL);
+    m_completion = new SqlCompletion(*ui->M_SQL, [this] { return m_names ? m_names() : QStringList(); });
+    ui->S_Editor->setStretchFactor(0, 4);
+    ui->S_Editor->setStretchFactor(1, 1);
+    ui->L_Outcomes->header()->setStretchLastSection(false);
+    ui->L_Outcomes->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    ui->L_Outcomes->setHeaderLabels({QStringLiteral("#"), outcomeText(ColumnStatement),
+                                     outcomeText(ColumnOutcome), outcomeText(ColumnWarnings),
+                                     outcomeText(ColumnTime)});
+    ui->L_Outcomes->hide(); // until there is a run to show
+
+    connect(ui->SpeedButton1, &QPushButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
+    connect(ui->SpeedButton2, &QPushButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
+    connect(ui->SpeedButton3, &QPushButton::clicked, this, guarded([this] { SpeedButton3Click(); }));
+    connect(ui->SpeedButton4, &QPushButton::clicked, this, guarded([this] { SpeedButton4Click(); }));
+    connect(ui->B_Builder1, &QPushButton::clicked, this, guarded([this] { B_BuilderClick(); }));
+    connect(ui->B_Builder2, &QPushButton::clicked, this, guarded([this] { B_BuilderClick(); }));
+    connect(ui->B_Laden, &QPushButton::clicked, this, guarded([this] { B_LadenClick(); }));
+    connect(ui->B_Speichern, &QPushButton::clicked, this, guarded([this] { B_SpeichernClick(); }));
+    connect(ui->BitBtn3, &QPushButton::clicked, this, guarded([this] {
+                if (m_main)
+                    m_main->ShowHilfe(QStringLiteral("sql"));
+            }));
+    connect(ui->B_OK, &QPushButton::clicked, this, guarded([this] { accept(); }));
+    connect(ui->B_Abort, &QPushButton::clicked, this, guarded([this] { reject(); }));
+    SetQueryBuilder({});
+}
+
+TFSQL::~TFSQL() = default;
+
+void TFSQL::Attach(CommandContext &main, std::function<QStringList()> names)
+{
+    m_main = &main;
+    m_names = std::move(names);
+}
+
+void TFSQL::SetQueryBuilder(std::function<bool(QStringList &lines)> builder)
+{
+    m_builder = std::move(builder);
+    ui->B_Builder1->setEnabled(bool(m_builder));
+    ui->B_Builder2->setEnabled(bool(m_builder));
+}
+
+QString TFSQL::text(int id) const
+{
+    return m_main ? m_main->GetText(id) : QString();
+}
+
+void TFSQL::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui->M_SQL->setFocus();
+}
+
+QString TFSQL::Text() const
+{
+    return ui->M_SQL->text();
+}
+
+void TFSQL::SetText(const QString &text)
+{
+    ui->M_SQL->setText(text);
+}
+
+void TFSQL::AppendLines(const QStringList &lines)
+{
+    QString added;
+    const QString current = Text();
+    if (!current.isEmpty() && !current.endsWith(QLatin1Char('\n')) && !current.endsWith(QLatin1Char('\r')))
+        added += QLatin1Char('\n');
+    for (const QString &line : lines)
+        added += line + QLatin1Char('\n');
+    ui->M_SQL->append(added);
+}
+
+void TFSQL::SpeedButton1Click()
+{
+    AppendLines({QStringLiteral("DELETE FROM <>"), QStringLiteral("WHERE <>")});
+}
+
+void TFSQL::SpeedButton2Click()
+{
+    AppendLines({QStringLiteral("SELECT <>"), QStringLiteral("FROM <>"), QStringLiteral("WHERE <>"),
+                 QStringLiteral("ORDER BY <>"), QStringLiteral("GROUP BY <>")});
+}
+
+void TFSQL::SpeedButton3Click()
+{
+    AppendLines({QStringLiteral("UPDATE <>"), QStringLiteral("SET <>=<>"), QStringLiteral("WHERE <>")});
+}
+
+void TFSQL::SpeedButton4Click()
+{
+    AppendLines({QStringLiteral("INSERT INTO <>"), QStringLiteral("(<>)"), QStringLiteral("VALUES (<>)")});
+}
+
+void TFSQL::B_BuilderClick()
+{
+    QStringList lines;
+    if (m_builder && m_builder(lines))
+        SetText(lines.join(QLatin1Char('\n')));
+}
+
+namespace {
+
+// Whether the bytes are UTF-8 as Qt reads it (no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+bool isUtf8(std::string_view s)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + length > n || p[i + 1] < low || p[i + 1] > high)
+            return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TFSQL::LoadFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    m_readAsWindows1252 = !isUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (m_readAsWindows1252) {
+        SetText(TextDecoding::fromWindows1252(bytes));
+        return true;
+    }
+    // UTF-8 goes to the editor as it is: a script of many megabytes is not
+    // converted to a QString and back.
+    QsciScintilla &editor = *ui->M_SQL;
+    editor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+    editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, (unsigned long)bytes.size(), bytes.constData());
+    editor.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0L);
+    return true;
+}
+
+std::string_view TFSQL::TextUtf8() const
+{
+    QsciScintilla &editor = *ui->M_SQL;
+    const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const auto *text =
+        reinterpret_cast<const char *>(editor.SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    return text ? std::string_view(text, std::size_t(length)) : std::string_view();
+}
+
+bool TFSQL::SaveFile(const QString &path, QString *error) const
+{
+    return AtomicFile::Write(path, Text().toUtf8(), AtomicFile::NewFileMode::Default, error);
+}
+
+void TFSQL::B_LadenClick()
+{
+    const QString path = withDefaultSuffix(prompts().openFileName(QString(), QString(), FileFilter));
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo::exists(path)) {
+        prompts().showError(text(9109));
+        return;
+    }
+    QString error;
+    if (!LoadFile(path, &error))
+        prompts().showError(LayerTexts::Text(LayerTexts::Id::FileNotRead, {path, error}));
+    else if (m_readAsWindows1252)
+        prompts().showInfo(outcomeText(ReadAsWindows1252));
+}
+
+void TFSQL::B_SpeichernClick()
+{
+    const QString path = withDefaultSuffix(prompts().saveFileName(QString(), QString(), FileFilter));
+    QString error;
+    if (!path.isEmpty() && !SaveFile(path, &error))
+        prompts().showError(m_ctx.SaveFailedText(path, error));
+}
+
+void TFSQL::ShowOutcomes(const std::vector<StatementOutcome> &outcomes, std::size_t statementCount)
+{
+    QTreeWidget *list = ui->L_Outcomes;
+    list->setUpdatesEnabled(false);
+    list->clear();
+    QList<QTreeWidgetItem *> items;
+    items.reserve(qsizetype(outcomes.size()) + 1);
+    int number = 0;
+    for (const StatementOutcome &o : outcomes) {
+        QString what;
+        using K = StatementOutcome::Kind;
+        switch (o.kind) {
+        case K::Affected:
+            what = outcomeText(RowsAffected, {QString::number(o.rows)});
+            break;
+        case K::Returned:
+            what = outcomeText(o.rowsPending ? MoreRows : RowsReturned, {QString::number(o.rows)});
+            break;
+        case K::ResultRead:
+            what = outcomeText(ResultRead);
+            break;
+        case K::Failed:
+            what = o.error;
+            break;
+        case K::Cancelled:
+            what = outcomeText(Cancelled);
+            break;
+        }
+        auto *item = new QTreeWidgetItem({QString::number(++number), o.start, what,
+                                          QString::number(o.warnings), QString::number(o.milliseconds)});
+        item->setToolTip(2, what);
+        if (o.kind == K::Failed || o.kind == K::Cancelled)
+            item->setForeground(2, QColor(Qt::red));
+        for (int column : {0, 3, 4})
+            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+        items << item;
+    }
+    if (outcomes.size() < statementCount)
+        items << new QTreeWidgetItem({QString(), outcomeText(NotSent, {QString::number(outcomes.size()),
+                                                                       QString::number(statementCount)})});
+    list->addTopLevelItems(items);
+    list->setVisible(!items.isEmpty());
+    if (!items.isEmpty())
+        list->scrollToItem(items.last());
+    for (int column : {0, 2, 3, 4})
+        list->resizeColumnToContents(column);
+    list->setUpdatesEnabled(true);
+}

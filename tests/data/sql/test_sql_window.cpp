@@ -1,0 +1,334 @@
+// The SQL window on the test server: running its text (a result in the data
+// window, rows affected, the outcome of each statement, the retry after a
+// failure), the skeleton buttons, loading and saving, word completion, and a
+// dump with routines and triggers that loads as the command-line client
+// loads it.
+#include "mainwindow/MainWindowFixture.h"
+
+#include "access/TMySQLDataset.h"
+#include "core/LayerTexts.h"
+#include "data/TFDaten.h"
+#include "data/sql/SqlEditor.h"
+#include "data/sql/TFSQL.h"
+#include "support/ServerEnv.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class SqlWindowTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        Connect();
+        Click(kDbA);
+        sql = main->Windows().Find<TFSQL>();
+        daten = main->Windows().Find<TFDaten>();
+        ASSERT_NE(sql, nullptr);
+        ASSERT_NE(daten, nullptr);
+    }
+
+    // Runs the SQL command: the user types text and presses OK; the data
+    // window, when it shows, is answered by dataWindow.
+    void RunSql(const QString &text, std::function<int(QObject *)> dataWindow = {})
+    {
+        prompts.answerModal([this, text](QObject *form) {
+            EXPECT_EQ(form, sql);
+            sql->SetText(text);
+            return 1;
+        });
+        if (dataWindow)
+            prompts.answerModal([this, dataWindow](QObject *form) {
+                EXPECT_EQ(form, daten);
+                return dataWindow(form);
+            });
+        main->Commands().Run(Form().M_SQL);
+    }
+
+    // The rows of the outcome list, columns joined by "|" (without the time).
+    QStringList Outcomes()
+    {
+        QStringList rows;
+        QTreeWidget *list = sql->findChild<QTreeWidget *>("L_Outcomes");
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = list->topLevelItem(i);
+            rows << QStringList{item->text(0), item->text(1), item->text(2), item->text(3)}.join('|');
+        }
+        return rows;
+    }
+
+    QString Text(int id) { return main->GetText(id); }
+
+    ScriptedPrompts &prompts = shell.prompts;
+    TFSQL *sql = nullptr;
+    TFDaten *daten = nullptr;
+};
+
+TEST_F(SqlWindowTest, TheLastResultShowsInTheDataWindowAndEachStatementInTheOutcomeList)
+{
+    bool shown = false;
+    RunSql("DROP TABLE IF EXISTS nothing_here;\n"
+           "CREATE TABLE s (id INT PRIMARY KEY, v VARCHAR(10)); -- a comment; not a statement\n"
+           "/* only a comment */;\n"
+           "INSERT INTO s VALUES (1, 'a'), (2, 'b'), (3, 'c');\n"
+           "SELECT * FROM s;\n"
+           "UPDATE s SET v = 'x' WHERE id >= 2;\n"
+           "SELECT v FROM s ORDER BY id",
+           // the data window shows the last result
+           [&](QObject *) {
+               shown = true;
+               TMySQLDataset &q = main->Q_2();
+               EXPECT_EQ(q.FieldCount(), 1);
+               QStringList values;
+               for (q.First(); !q.Eof(); q.Next())
+                   values << q.Fields(0)->AsString();
+               EXPECT_EQ(values, QStringList({"a", "x", "x"}));
+               EXPECT_EQ(daten->windowTitle(), Text(9024).remove("%s").trimmed());
+               return 1;
+           });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('\n').toStdString();
+    EXPECT_FALSE(main->Q_2().Active());
+    EXPECT_EQ(
+        Outcomes(),
+        QStringList({
+            "1|DROP TABLE IF EXISTS nothing_here;|" + Text(9164).replace("%s", "0") + "|1",
+            "2|CREATE TABLE s (id INT PRIMARY KEY, v VARCHAR(10));|" + Text(9164).replace("%s", "0") + "|0",
+            "3|INSERT INTO s VALUES (1, 'a'), (2, 'b'), (3, 'c');|" + Text(9164).replace("%s", "3") + "|0",
+            "4|SELECT * FROM s;|" + Text(9166) + "|0",
+            "5|UPDATE s SET v = 'x' WHERE id >= 2;|" + Text(9164).replace("%s", "2") + "|0",
+            "6|SELECT v FROM s ORDER BY id|" + Text(9165).replace("%s", "3") + "|0",
+        }));
+    const QStringList monitor = MonitorLines();
+    EXPECT_EQ(monitor.first(), "> SELECT v FROM s ORDER BY id");
+    EXPECT_TRUE(monitor.contains("> UPDATE s SET v = 'x' WHERE id >= 2;"));
+}
+
+TEST_F(SqlWindowTest, AStatementWithoutRowsAsksBeforeTheDataWindowShows)
+{
+    for (const Prompts::Button answer : {Prompts::Button::No, Prompts::Button::Yes}) {
+        SCOPED_TRACE(answer == Prompts::Button::Yes ? "yes" : "no");
+        prompts.clear();
+        prompts.answerMessage(answer);
+        bool shown = false;
+        const auto dataWindow = [&](QObject *) {
+            shown = true;
+            return 1;
+        };
+        RunSql("UPDATE t1 SET grp = 7 WHERE id > 0",
+               answer == Prompts::Button::Yes ? std::function<int(QObject *)>(dataWindow) : nullptr);
+        EXPECT_EQ(prompts.messages(), QStringList{Text(9123)});
+        EXPECT_EQ(shown, answer == Prompts::Button::Yes);
+        EXPECT_FALSE(main->Q_2().Active());
+        EXPECT_EQ(main->Q_2().ResultType(), rtLocal);
+    }
+}
+
+TEST_F(SqlWindowTest, AFailureIsReportedAndTheWindowOpensAgainWithTheSameText)
+{
+    const QString failing = "SELECT 1;\nSELEKT 2;\nSELECT 3;";
+    prompts.answerModal([&](QObject *) {
+        sql->SetText(failing);
+        return 1;
+    });
+    prompts.answerModal([&](QObject *form) {
+        EXPECT_EQ(form, sql);
+        EXPECT_EQ(sql->Text(), failing);
+        const QStringList outcomes = Outcomes();
+        EXPECT_EQ(outcomes.size(), 3);
+        if (outcomes.size() == 3) {
+            EXPECT_TRUE(outcomes[1].startsWith("2|SELEKT 2;|1064 - ")) << outcomes[1].toStdString();
+            EXPECT_EQ(outcomes[2], "|" + LayerTexts::Format(Text(9168), {"2", "3"}) + "||");
+        }
+        sql->SetText("SELECT 3 AS x");
+        return 1;
+    });
+    bool shown = false;
+    prompts.answerModal([&](QObject *form) {
+        EXPECT_EQ(form, daten);
+        shown = main->Q_2().FieldCount() == 1 && main->Q_2().Fields(0)->AsString() == "3";
+        return 1;
+    });
+    main->Commands().Run(Form().M_SQL);
+    EXPECT_TRUE(shown);
+    const QStringList messages = prompts.messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(Text(9114) + " / 1064 - ")) << messages[0].toStdString();
+    EXPECT_FALSE(main->Q_2().Active());
+}
+
+TEST_F(SqlWindowTest, SkeletonButtonsAppendTheirLines)
+{
+    const struct
+    {
+        const char *button;
+        QString expected;
+    } cases[] = {
+        {"SpeedButton1", "x\nDELETE FROM <>\nWHERE <>\n"},
+        {"SpeedButton2", "x\nSELECT <>\nFROM <>\nWHERE <>\nORDER BY <>\nGROUP BY <>\n"},
+        {"SpeedButton3", "x\nUPDATE <>\nSET <>=<>\nWHERE <>\n"},
+        {"SpeedButton4", "x\nINSERT INTO <>\n(<>)\nVALUES (<>)\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        sql->SetText("x");
+        ::Click(*sql, c.button);
+        EXPECT_EQ(sql->Text(), c.expected);
+        ::Click(*sql, c.button); // twice: the lines twice
+        EXPECT_EQ(sql->Text(), c.expected + c.expected.mid(2));
+    }
+    EXPECT_FALSE(sql->findChild<QPushButton *>("B_Builder1")->isEnabled()); // no builder given
+}
+
+TEST_F(SqlWindowTest, LoadAndSaveKeepTheTextByteForByte)
+{
+    QTemporaryDir dir;
+    const QString text = "SELECT 'Grüße; 日本'  \r\n\t-- trailing blanks stay  \nSELECT 2;";
+    sql->SetText(text);
+    prompts.answerFile(dir.filePath("script")); // without extension: ".sql" added
+    ::Click(*sql, "B_Speichern");
+    EXPECT_EQ(readFile(dir.filePath("script.sql")), text.toUtf8());
+
+    sql->SetText("something else");
+    prompts.answerFile(dir.filePath("script.sql"));
+    ::Click(*sql, "B_Laden");
+    EXPECT_EQ(sql->Text(), text);
+
+    // A file of an older program, in Windows-1252.
+    QFile old(dir.filePath("old.sql"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("SELECT '\xE4\x80';");
+    old.close();
+    prompts.answerFile(old.fileName());
+    ::Click(*sql, "B_Laden");
+    EXPECT_EQ(sql->Text(), QString::fromUtf8("SELECT 'ä€';"));
+
+    EXPECT_EQ(prompts.messages(), QStringList{Text(9170)}); // the user is told
+
+    prompts.answerFile(dir.filePath("missing.sql"));
+    ::Click(*sql, "B_Laden");
+    EXPECT_EQ(prompts.messages(), QStringList({Text(9170), Text(9109)}));
+    EXPECT_EQ(sql->Text(), QString::fromUtf8("SELECT 'ä€';"));
+}
+
+TEST_F(SqlWindowTest, CompletionOffersWordsTablesAndColumnsOfTheCurrentDatabase)
+{
+    SqlCompletion &c = sql->Completion();
+    EXPECT_EQ(c.Candidates("gr"), QStringList({"GRANT", "GREATEST", "GROUP", "GROUP_CONCAT", "grp"}));
+    EXPECT_EQ(c.Candidates("T").filter(QRegularExpression("^t\\d")), QStringList({"t1", "t2"}));
+    EXPECT_TRUE(c.Candidates("").isEmpty());
+    // Read once per database, again after the tree was rebuilt.
+    execOrFail(other, {"CREATE TABLE " + kDbA + ".tnew (zzcolumn INT)"});
+    EXPECT_FALSE(c.Candidates("zz").contains("zzcolumn"));
+    main->BaueListe();
+    EXPECT_EQ(c.Candidates("zz"), QStringList{"zzcolumn"});
+    Click(kDbB);
+    EXPECT_EQ(c.Candidates("b"),
+              QStringList({"b1", "BEFORE", "BEGIN", "BENCHMARK", "BETWEEN", "BIGINT", "BIN", "BINARY", "BIT",
+                           "BIT_AND", "BIT_COUNT", "BIT_LENGTH", "BIT_OR", "BIT_XOR", "BLOB", "BOTH", "BY"}));
+
+    // The list shows for the word before the cursor.
+    sql->SetText("select na");
+    sql->findChild<QsciScintilla *>("M_SQL")->setCursorPosition(0, 9);
+    EXPECT_EQ(c.WordStart(), "na");
+    c.ShowList();
+    EXPECT_TRUE(sql->findChild<QsciScintilla *>("M_SQL")->isListActive());
+}
+
+// mariadb-dump writes routines and triggers between DELIMITER lines; the
+// SQL window runs such a dump as the command-line client does.
+TEST_F(SqlWindowTest, ADumpWithRoutinesAndTriggersLoadsAsWithTheCommandLineClient)
+{
+    extraDatabases << "qzsql_source"
+                   << "qzsql_client";
+    execOrFail(
+        other,
+        {"DROP DATABASE IF EXISTS qzsql_source", "DROP DATABASE IF EXISTS qzsql_client",
+         "CREATE DATABASE qzsql_source", "CREATE DATABASE qzsql_client", "USE qzsql_source",
+         "CREATE TABLE n (id INT PRIMARY KEY, txt TEXT, raw BLOB)",
+         "INSERT INTO n VALUES (1, 'a;b -- c', 0x00413B0A0D5C27), (2, 'x''y /* z */', NULL), (3, NULL, '')",
+         "CREATE PROCEDURE p_n(IN k INT) BEGIN\n  DECLARE c INT;\n"
+         "  SELECT COUNT(*) INTO c FROM n WHERE id > k; -- count;\n  SELECT c, 'a;b';\nEND",
+         "CREATE FUNCTION f_n(x INT) RETURNS INT DETERMINISTIC BEGIN RETURN x + 1; END",
+         "CREATE TRIGGER t_n BEFORE INSERT ON n FOR EACH ROW BEGIN SET NEW.txt = CONCAT(NEW.txt, ';'); END"});
+
+    ServerEnv env;
+    QString why;
+    ASSERT_TRUE(ReadServerEnv(env, &why)) << why.toStdString();
+    const auto run = [&](const QString &program, const QStringList &arguments, const QByteArray &input) {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("MYSQL_PWD", env.password);
+        p.setProcessEnvironment(e);
+        p.start(program, QStringList{"--no-defaults", "-h", env.host, "-P", QString::number(env.port), "-u",
+                                     env.user} +
+                             arguments);
+        EXPECT_TRUE(p.waitForStarted()) << program.toStdString();
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return p.readAllStandardOutput();
+    };
+    const QByteArray dump = run("mariadb-dump", {"--routines", "--triggers", "qzsql_source"}, {});
+    ASSERT_TRUE(dump.contains("\nDELIMITER ;;\n")) << dump.toStdString();
+    run("mariadb", {"qzsql_client"}, dump);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dump.sql");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dump);
+    }
+    Click(kDbB);
+    prompts.answerModal([&](QObject *) {
+        prompts.answerFile(path);
+        ::Click(*sql, "B_Laden");
+        return 1;
+    });
+    prompts.answerMessage(Prompts::Button::No); // the last statement returns no rows
+    main->Commands().Run(Form().M_SQL);
+    EXPECT_EQ(prompts.messages(), QStringList{Text(9123)});
+
+    const QStringList compared = {
+        // Line breaks and comments of a body are not kept (the client drops the
+        // comments too): bodies are compared with their blanks folded.
+        "SELECT ROUTINE_NAME, ROUTINE_TYPE, REGEXP_REPLACE(ROUTINE_DEFINITION, '[[:space:]]+', ' '), "
+        "PARAMETER_STYLE, IS_DETERMINISTIC, SQL_MODE "
+        "FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' ORDER BY ROUTINE_NAME",
+        "SELECT TRIGGER_NAME, EVENT_MANIPULATION, ACTION_TIMING, "
+        "REGEXP_REPLACE(ACTION_STATEMENT, '[[:space:]]+', ' '), SQL_MODE "
+        "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' ORDER BY TRIGGER_NAME",
+        "SELECT id, HEX(txt), HEX(raw) FROM %1.n ORDER BY id",
+        "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+        "'%1' AND TABLE_NAME = 'n' ORDER BY ORDINAL_POSITION",
+    };
+    for (const QString &q : compared) {
+        SCOPED_TRACE(q.toStdString());
+        const QStringList client = allRows(other, q.arg("qzsql_client"));
+        EXPECT_FALSE(client.isEmpty());
+        EXPECT_EQ(allRows(other, q.arg(kDbB)), client);
+    }
+    // Every statement of the dump ran; none failed.
+    for (const QString &row : Outcomes())
+        EXPECT_FALSE(row.contains(" - ")) << row.toStdString();
+}
+
+} // namespace
