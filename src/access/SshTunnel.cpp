@@ -22,11 +22,11 @@ namespace {
 // The texts of the tunnel, in the interface language where the language
 // file has them.
 enum Text {
-    ConnectFailed = 9450,  // host:port, reason
-    KeyChanged = 9451,     // host:port, fingerprint, known-hosts file
-    KeyDeclined = 9453,    // host:port
+    ConnectFailed = 9450,   // host:port, reason
+    KeyChanged = 9451,      // host:port, fingerprint, known-hosts file
+    KeyDeclined = 9453,     // host:port
     KeyFileUnusable = 9454, // file
-    LoginRefused = 9455    // host:port, user, reason
+    LoginRefused = 9455     // host:port, user, reason
 };
 
 [[noreturn]] void fail(Text id, const char *english, const QStringList &args)
@@ -167,7 +167,8 @@ struct SshTunnel::Forwarder
                 return false;
         }
         for (;;) {
-            const int got = ssh_channel_read_nonblocking(link.channel, buffer.data(), uint32_t(buffer.size()), 0);
+            const int got =
+                ssh_channel_read_nonblocking(link.channel, buffer.data(), uint32_t(buffer.size()), 0);
             if (got == SSH_ERROR)
                 return false;
             if (got == 0)
@@ -282,11 +283,13 @@ void SshTunnel::Open(const SshSettings &settings, const QString &targetHost, qui
         break;
     case SSH_KNOWN_HOSTS_CHANGED:
     case SSH_KNOWN_HOSTS_OTHER:
-        fail(KeyChanged,
-             "The SSH server %s shows a host key (%s) other than the one stored for it in %s. No connection was "
-             "made: someone may be listening in. If the server's key was replaced on purpose, remove its line "
-             "from that file.",
-             {where, fingerprint, QDir::toNativeSeparators(settings.knownHostsFile)});
+        fail(
+            KeyChanged,
+            "The SSH server %s shows a host key (%s) other than the one stored for it in %s. No connection "
+            "was "
+            "made: someone may be listening in. If the server's key was replaced on purpose, remove its line "
+            "from that file.",
+            {where, fingerprint, QDir::toNativeSeparators(settings.knownHostsFile)});
     case SSH_KNOWN_HOSTS_NOT_FOUND:
     case SSH_KNOWN_HOSTS_UNKNOWN:
         if (!askHostKey || !askHostKey(where, fingerprint))
@@ -315,7 +318,8 @@ void SshTunnel::Open(const SshSettings &settings, const QString &targetHost, qui
         runBlocking([&] { rc = ssh_userauth_password(s, nullptr, password.constData()); });
     }
     if (rc != SSH_AUTH_SUCCESS)
-        fail(LoginRefused, "The SSH server %s refused the login of %s: %s", {where, settings.user, sshError(s)});
+        fail(LoginRefused, "The SSH server %s refused the login of %s: %s",
+             {where, settings.user, sshError(s)});
 
     f->listen(where);
     f->targetHost = targetHost.toUtf8();

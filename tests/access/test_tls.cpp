@@ -16,9 +16,10 @@ protected:
         s_dir = new QTemporaryDir;
         s_certs = new extra::Certificates;
         s_server = new extra::MariaDbServer;
-        s_ready = s_certs->Make(s_dir->path()) &&
-                  s_server->Start(s_dir->path(), {"--ssl-ca=" + s_certs->ca, "--ssl-cert=" + s_certs->serverCert,
-                                                  "--ssl-key=" + s_certs->serverKey});
+        s_ready =
+            s_certs->Make(s_dir->path()) &&
+            s_server->Start(s_dir->path(), {"--ssl-ca=" + s_certs->ca, "--ssl-cert=" + s_certs->serverCert,
+                                            "--ssl-key=" + s_certs->serverKey});
     }
     static void TearDownTestSuite()
     {
@@ -63,7 +64,8 @@ TEST_F(Tls, EachModeConnectsOrRefusesAndTheConnectionSaysWhetherItIsEncrypted)
         {"required: encrypted, any certificate", TlsMode::Required, Ca::Other, "127.0.0.1", true},
         {"verify the CA: the right CA", TlsMode::VerifyCa, Ca::Right, "127.0.0.2", true},
         {"verify the CA: another CA", TlsMode::VerifyCa, Ca::Other, "127.0.0.1", false},
-        {"verify the host: the name in the certificate", TlsMode::VerifyIdentity, Ca::Right, "127.0.0.1", true},
+        {"verify the host: the name in the certificate", TlsMode::VerifyIdentity, Ca::Right, "127.0.0.1",
+         true},
         {"verify the host: a wrong host name", TlsMode::VerifyIdentity, Ca::Right, "127.0.0.2", false},
         {"verify the host: another CA", TlsMode::VerifyIdentity, Ca::Other, "127.0.0.1", false},
     };
