@@ -109,12 +109,12 @@ struct Certificates
         const QStringList subjCa{"-subj", "/CN=Quarzel test CA"};
         auto req = [&](const QStringList &args) { return runTool(openssl, args, dir); };
         const bool ok =
-            req({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days",
-                 "2", "-subj", "/CN=Quarzel test CA"}) &&
+            req({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
+                 "-days", "2", "-subj", "/CN=Quarzel test CA"}) &&
             req({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "other.key", "-out", "other.pem",
                  "-days", "2", "-subj", "/CN=Another CA"}) &&
-            req({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj",
-                 "/CN=127.0.0.1"}) &&
+            req({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
+                 "-subj", "/CN=127.0.0.1"}) &&
             req({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
                  "-out", "server.pem", "-days", "2", "-extfile", "server.ext"});
         ca = dir + "/ca.pem";
@@ -133,7 +133,11 @@ public:
     static constexpr const char *User = "tls";
     static constexpr const char *Password = "tls-pw";
 
-    ~MariaDbServer()
+    ~MariaDbServer() { Stop(); }
+
+    // Stops the server as an outage would; Restart brings it back on the
+    // same port with the same data.
+    void Stop()
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.terminate();
@@ -141,6 +145,12 @@ public:
                 m_process.kill();
             m_process.waitForFinished();
         }
+    }
+    bool Restart()
+    {
+        Stop();
+        m_process.start(m_program, m_arguments);
+        return waitForPort(m_process, m_port);
     }
 
     // extraArgs: e.g. the --ssl-* options.
@@ -172,7 +182,9 @@ public:
                          "--skip-log-bin",
                          "--innodb-buffer-pool-size=16M",
                          "--log-error=" + folder + "/error.log"};
-        m_process.start(daemon, args + extraArgs);
+        m_program = daemon;
+        m_arguments = args + extraArgs;
+        m_process.start(m_program, m_arguments);
         if (!waitForPort(m_process, m_port)) {
             QFile log(folder + "/error.log");
             log.open(QIODevice::ReadOnly);
@@ -188,6 +200,8 @@ public:
 
 private:
     QProcess m_process;
+    QString m_program;
+    QStringList m_arguments;
     quint16 m_port = 0;
     QString m_socket;
 };
@@ -219,7 +233,8 @@ public:
         m_dir = folder;
         const QString keygen = findTool(QStringLiteral("ssh-keygen"));
         if (!runTool(keygen, {"-q", "-t", "ed25519", "-N", "", "-f", "host_key"}, folder) ||
-            !runTool(keygen, {"-q", "-t", "ed25519", "-N", "", "-C", "quarzel test", "-f", "user_key"}, folder) ||
+            !runTool(keygen, {"-q", "-t", "ed25519", "-N", "", "-C", "quarzel test", "-f", "user_key"},
+                     folder) ||
             !runTool(keygen, {"-q", "-t", "ed25519", "-N", "", "-f", "stranger_key"}, folder) ||
             !QFile::copy(folder + "/user_key.pub", folder + "/authorized_keys"))
             return false;
