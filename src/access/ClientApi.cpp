@@ -1,5 +1,7 @@
 #include "access/ClientApi.h"
 
+#include "access/ConnectSettings.h"
+
 namespace {
 
 class RealClientApi final : public ClientApi
@@ -69,6 +71,32 @@ unsigned long ClientApi::threadId(MYSQL *h)
 int ClientApi::socketOf(MYSQL *h)
 {
     return int(mysql_get_socket(h));
+}
+
+void ClientApi::setTls(MYSQL *h, const TlsSettings &tls)
+{
+    auto fileOrNull = [](const QByteArray &path) { return path.isEmpty() ? nullptr : path.constData(); };
+    const bool verify = tls.mode == TlsMode::VerifyCa || tls.mode == TlsMode::VerifyIdentity;
+    // Without a CA file of its own a verifying connection trusts the
+    // system's CAs (a server with a certificate from a public CA).
+    const char *caPath = verify && tls.caFile.isEmpty() ? "/etc/ssl/certs" : nullptr;
+    // The library checks the chain whenever it has CAs; without them it
+    // takes any certificate, which is what Preferred and Required mean.
+    const char *caFile = verify ? fileOrNull(tls.caFile) : nullptr;
+    mysql_ssl_set(h, fileOrNull(tls.keyFile), fileOrNull(tls.certFile), caFile, caPath, nullptr);
+    // Setting either option to false would switch TLS off again. The
+    // library does not refuse a server without TLS even when enforcing:
+    // TMySQLServer checks the cipher after connecting.
+    my_bool on = 1;
+    if (tls.mode != TlsMode::Preferred)
+        mysql_options(h, MYSQL_OPT_SSL_ENFORCE, &on);
+    if (tls.mode == TlsMode::VerifyIdentity)
+        mysql_options(h, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+}
+
+const char *ClientApi::sslCipher(MYSQL *h)
+{
+    return mysql_get_ssl_cipher(h);
 }
 
 ClientApi &realClientApi()

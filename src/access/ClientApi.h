@@ -2,6 +2,8 @@
 
 #include <mysql.h>
 
+struct TlsSettings;
+
 // The one narrow seam between the access layer and the MySQL C client library.
 // The real implementation forwards each call to libmariadb; tests install a
 // scripted fake only to play old-server behaviour (versions, error numbers,
@@ -52,6 +54,10 @@ public:
     virtual unsigned long threadId(MYSQL *handle);
     // The connection's socket (-1 when none), to see whether bytes wait.
     virtual int socketOf(MYSQL *handle);
+    // Sets the TLS options of a handle before connecting (mode not Off).
+    virtual void setTls(MYSQL *handle, const TlsSettings &tls);
+    // The cipher of an encrypted connection; null or empty when not encrypted.
+    virtual const char *sslCipher(MYSQL *handle);
 };
 
 // The process-wide real implementation (forwards to libmariadb).

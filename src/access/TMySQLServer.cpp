@@ -1,7 +1,10 @@
 #include "access/TMySQLServer.h"
 
+#include "core/LayerTexts.h"
+
 #include "access/AccessTexts.h"
 #include "access/Identifiers.h"
+#include "core/LayerTexts.h"
 #include "core/Prompts.h"
 
 #include <algorithm>
@@ -188,6 +191,42 @@ void TMySQLServer::SetOptions(TMySQLServerOptions v)
     m_options = v;
 }
 
+QString TMySQLServer::ProductVersion() const
+{
+    if (m_serverVersion.isEmpty())
+        return QString();
+    const QString product = m_serverVersion.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)
+                                ? QStringLiteral("MariaDB")
+                                : QStringLiteral("MySQL");
+    return product + QLatin1Char(' ') + QStringLiteral("%1.%2.%3").arg(m_major).arg(m_minor).arg(m_build);
+}
+
+void TMySQLServer::SetTls(const TlsSettings &v)
+{
+    SetConnected(false);
+    m_tls = v;
+}
+
+void TMySQLServer::SetSsh(const SshSettings &v)
+{
+    SetConnected(false);
+    m_ssh = v;
+}
+
+void TMySQLServer::openTunnel()
+{
+    if (!m_ssh.Enabled())
+        return;
+    if (!m_tunnel)
+        m_tunnel = std::make_unique<SshTunnel>();
+    try {
+        m_tunnel->Open(m_ssh, m_host, m_port, OnUnknownHostKey);
+    } catch (const EDatabaseError &e) {
+        m_lastConnectError = e.message();
+        throw;
+    }
+}
+
 void TMySQLServer::EnsureConnected()
 {
     if (!m_handle)
@@ -248,6 +287,12 @@ ConnectSettings TMySQLServer::Settings() const
     c.connectTimeout = m_connectTimeout;
     c.readTimeout = m_readTimeout;
     c.writeTimeout = m_writeTimeout;
+    c.tls = m_tls;
+    // Every handle, the cancel's too, goes through the tunnel's local end.
+    if (m_tunnel && m_tunnel->IsOpen()) {
+        c.host = QByteArrayLiteral("127.0.0.1");
+        c.port = m_tunnel->LocalPort();
+    }
     return c;
 }
 
@@ -296,6 +341,16 @@ MYSQL *TMySQLServer::NewConnection()
             nullptr, QStringLiteral("Could not connect using: ") + m_userName + "@" + m_host + "\n" + reason,
             m_intVer);
     }
+    const char *cipher = m_api->sslCipher(h);
+    if (c.tls.mode >= TlsMode::Required && (!cipher || !*cipher)) {
+        // Whatever the library did, a connection that must be encrypted is
+        // not used in the clear.
+        m_api->close(h);
+        const QString reason = m_lastConnectError = LayerTexts::TextOr(
+            9456, "The server %s offers no encryption (TLS), which the connection requires.",
+            {m_host + QLatin1Char(':') + QString::number(m_port)});
+        RaiseServerError(nullptr, reason, m_intVer);
+    }
     return h;
 }
 
@@ -337,7 +392,16 @@ void TMySQLServer::connect()
             m_options.exclude(TMySQLServerOption::coCompress);
     }
 
-    MYSQL *h = NewConnection();
+    m_lastConnectError.clear();
+    openTunnel();
+    MYSQL *h = nullptr;
+    try {
+        h = NewConnection();
+    } catch (const EDatabaseError &) {
+        if (m_tunnel)
+            m_tunnel->Close();
+        throw;
+    }
     if (!h)
         RaiseServerError(nullptr, QStringLiteral("Could not allocate new connection"), m_intVer);
     m_handle = h;
@@ -351,6 +415,7 @@ void TMySQLServer::connect()
         m_intVer = ver.intVer;
         m_clientVersion = QString::fromUtf8(m_api->clientInfo());
         m_protocol = QString::number(m_api->protoInfo(h));
+        m_sslCipher = QString::fromUtf8(m_api->sslCipher(h));
         if (m_intVer < 32100) {
             const QString message =
                 QStringLiteral("Only compatible with MySQL Server 3.21.xx and higher. Your version: ") +
@@ -367,6 +432,8 @@ void TMySQLServer::connect()
             m_api->close(m_handle);
             m_handle = nullptr;
         }
+        if (m_tunnel)
+            m_tunnel->Close();
         resetVersion();
         throw;
     }
@@ -385,6 +452,7 @@ void TMySQLServer::resetVersion()
     m_build = 0;
     m_intVer = 32100;
     m_maxAllowedPacket = 0;
+    m_sslCipher.clear();
 }
 
 void TMySQLServer::disconnect()
@@ -398,6 +466,8 @@ void TMySQLServer::disconnect()
         m_api->close(m_handle);
         m_handle = nullptr;
     }
+    if (m_tunnel)
+        m_tunnel->Close();
     m_info = QStringLiteral("Disconnected.");
     resetVersion();
     if (AfterDisconnect)

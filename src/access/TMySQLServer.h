@@ -1,12 +1,14 @@
 #pragma once
 
 #include "access/ClientApi.h"
+#include "access/SshTunnel.h"
 #include "access/StatementRunner.h"
 #include "dataset/DatabaseError.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 enum class TMySQLServerOption {
@@ -88,7 +90,23 @@ public:
     TMySQLServerOptions Options() const { return m_options; }
     void SetOptions(TMySQLServerOptions v);
 
+    // TLS of the connection (and of every further handle it opens).
+    const TlsSettings &Tls() const { return m_tls; }
+    void SetTls(const TlsSettings &v);
+    // An SSH tunnel the connection goes through: opened on connect (Host and
+    // Port are then seen from the SSH server), closed on disconnect.
+    const SshSettings &Ssh() const { return m_ssh; }
+    void SetSsh(const SshSettings &v);
+    // Asked on the GUI thread when the SSH server's host key is not in the
+    // known-hosts file yet; without it such a key is refused.
+    SshTunnel::HostKeyQuestion OnUnknownHostKey;
+    // The TLS cipher of the open connection; empty when it is not encrypted.
+    const QString &SslCipher() const { return m_sslCipher; }
+
     const QString &ServerVersion() const { return m_serverVersion; }
+    // The server's product and version for people, e.g. "MariaDB 10.11.19"
+    // or "MySQL 8.0.36"; empty while not connected.
+    QString ProductVersion() const;
     const QString &ClientVersion() const { return m_clientVersion; }
     const QString &Protocol() const { return m_protocol; }
     const QString &Info() const { return m_info; }
@@ -208,6 +226,7 @@ private:
     // (a declined login) instead of handing the library a null handle.
     MYSQL *liveHandle();
     void readMaxAllowedPacket();
+    void openTunnel();
     void forgetDatabase(MYSQL *handle);
     void runSimple(const QByteArray &sql);
 
@@ -228,6 +247,10 @@ private:
     quint32 m_intVer = 32100;
     quint64 m_maxAllowedPacket = 0;
     QString m_lastConnectError;
+    TlsSettings m_tls;
+    SshSettings m_ssh;
+    std::unique_ptr<SshTunnel> m_tunnel;
+    QString m_sslCipher;
 
     struct CurrentDatabase
     {

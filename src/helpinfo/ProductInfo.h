@@ -4,7 +4,8 @@
 #include <QUrl>
 #include <functional>
 
-// The product's fixed facts, set by the build (QUARZEL_WEB_URL, QUARZEL_SUPPORT_MAIL).
+// The product's fixed facts, set by the build (QUARZEL_WEB_URL, QUARZEL_SUPPORT_MAIL);
+// an address the build was not given is empty.
 namespace ProductInfo {
 
 QString VersionText(); // "Version 4.1"

@@ -21,8 +21,7 @@ TFInfo::TFInfo(AppContext &ctx, QWidget *parent) : QDialog(parent), ui(std::make
     ui->L_Version->setText(ProductInfo::VersionText());
     ui->L_Herausgeber->setText(QStringLiteral("Quarzel-Projekt\nFreie Software\n"
                                               "Administration für\nMySQL und MariaDB"));
-    ui->Label3->setText(ProductInfo::WebAddress());
-    ui->Label6->setText(ProductInfo::SupportMail());
+    SetAddresses(ProductInfo::WebAddress(), ProductInfo::SupportMail());
     ui->Label3->installEventFilter(this);
     ui->Label6->installEventFilter(this);
     CenterOnScreen(this);
@@ -50,6 +49,16 @@ void TFInfo::OeffneLink(const QString &address)
         prompts().message(
             QString(), QStringLiteral("Es wurde keine Anwendung gefunden, um diesen Aufruf durchzuführen!"),
             Prompts::Icon::None, {Prompts::Button::Ok});
+}
+
+void TFInfo::SetAddresses(const QString &web, const QString &mail)
+{
+    ui->Label3->setText(web);
+    ui->Label6->setText(mail);
+    ui->Label2->setVisible(!web.isEmpty());
+    ui->Label3->setVisible(!web.isEmpty());
+    ui->Label5->setVisible(!mail.isEmpty());
+    ui->Label6->setVisible(!mail.isEmpty());
 }
 
 void TFInfo::Label3Click()

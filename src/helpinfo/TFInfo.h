@@ -24,6 +24,9 @@ public:
     void OeffneLink(const QString &address);
     void Label3Click(); // the web address
     void Label6Click(); // the support address, as "mailto:"
+    // The addresses shown (the build's, at first); a row whose address is
+    // empty is hidden, so no link leads nowhere.
+    void SetAddresses(const QString &web, const QString &mail);
 
     // How addresses are opened; tests replace it.
     UrlOpener OpenUrl = DesktopOpenUrl;

@@ -44,7 +44,12 @@ void HelpCommands::Kurzhilfeeinblenden1Click()
 
 void HelpCommands::WebInfos1Click()
 {
-    m_main.OeffneLink(ProductInfo::WebAddress());
+    // Without a web address of the build, the help that ships with the program.
+    const QString web = ProductInfo::WebAddress();
+    if (web.isEmpty())
+        Inhalt1Click();
+    else
+        m_main.OeffneLink(web);
 }
 
 void HelpCommands::Infos1Click()

@@ -279,6 +279,8 @@ void MenuCommands::Ansicht1Popup()
     const bool nodes = f.DB_Tree->topLevelItemCount() > 0;
     for (QAction *a : {f.M_Aktualisieren, f.M_Ausklappen, f.M_Einklappen})
         c.SetEnabled(a, nodes);
+    // A tree emptied by a server that went away is refreshed once it is back.
+    c.SetEnabled(f.M_Aktualisieren, nodes || connected());
     const IniFile &s = m_main.SettingsFile();
     f.M_Summary->setChecked(s.ReadBool(Settings::View, Settings::Summary, true));
     f.M_Query->setChecked(s.ReadBool(Settings::View, Settings::Query, true));

@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "helpinfo/TFHelpContent.h"
 #include "helpinfo/TFHilfe.h"
+#include "helpinfo/WindowLayout.h"
 #include "helpinfo/WindowPlacement.h"
 #include "shell/CommandRegistry.h"
 #include "shell/LanguageTexts.h"
@@ -64,6 +65,8 @@ TFMain::TFMain(AppContext &ctx, WindowRegistry &windows, QWidget *parent)
     ui->M_Monitor->setPalette(monitorPalette);
     connect(ui->M_Beenden, &QAction::triggered, this, guarded([this] { M_BeendenClick(); }));
     CenterOnScreen(this);
+    // Size, position, splitters and pages as the last run left them.
+    WindowLayout::Restore(*this, m_ctx.settings);
 
     m_commands = new CommandRegistry(this);
     m_popups = std::make_unique<MainPopups>(this);
@@ -327,6 +330,8 @@ void TFMain::FormShow()
 
 void TFMain::FormHide()
 {
+    // A layout that cannot be saved is not worth a message at the end.
+    (void)WindowLayout::Save(*this, m_ctx.settings);
     for (const auto &step : m_shutdownSteps)
         step();
     for (TMySQLDataset *q : {&m_q1, &m_q2, &m_q3})

@@ -187,6 +187,7 @@ TEST(InfoDialog, LinksOpenWithTheDesktopAndFailuresAreTold)
         SCOPED_TRACE(c.what);
         ScriptedPrompts prompts;
         TFInfo info(*d.ctx);
+        info.SetAddresses(QStringLiteral("https://www.quarzel.test/"), QStringLiteral("team@quarzel.test"));
         QList<QUrl> opened;
         info.OpenUrl = [&](const QUrl &url) {
             opened << url;
@@ -195,9 +196,9 @@ TEST(InfoDialog, LinksOpenWithTheDesktopAndFailuresAreTold)
         c.web ? info.Label3Click() : info.Label6Click();
         ASSERT_EQ(opened.size(), 1);
         if (c.web)
-            EXPECT_EQ(opened.first(), QUrl(ProductInfo::WebAddress()));
+            EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://www.quarzel.test/")));
         else
-            EXPECT_EQ(opened.first(), QUrl(QStringLiteral("mailto:") + ProductInfo::SupportMail()));
+            EXPECT_EQ(opened.first(), QUrl(QStringLiteral("mailto:team@quarzel.test")));
         if (c.opens)
             EXPECT_TRUE(prompts.asked().isEmpty());
         else
@@ -213,6 +214,22 @@ TEST(InfoDialog, LinksOpenWithTheDesktopAndFailuresAreTold)
     info.OeffneLink(QString());
     EXPECT_FALSE(called); // an empty address is not opened
     EXPECT_EQ(info.findChild<QLabel *>(QStringLiteral("L_Version"))->text(), QStringLiteral("Version 4.1"));
+}
+
+TEST(InfoDialog, WithoutAddressesTheLinkRowsAreHiddenAndClicksOpenNothing)
+{
+    HelpDir d;
+    ScriptedPrompts prompts;
+    TFInfo info(*d.ctx);
+    info.SetAddresses(QString(), QString());
+    int opened = 0;
+    info.OpenUrl = [&](const QUrl &) { return ++opened > 0; };
+    info.Label3Click();
+    info.Label6Click();
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(prompts.asked().isEmpty());
+    for (const char *label : {"Label2", "Label3", "Label5", "Label6"})
+        EXPECT_TRUE(info.findChild<QLabel *>(QLatin1String(label))->isHidden()) << label;
 }
 
 // The shipped pages: all six in both languages, reachable from the contents,

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QToolButton>
 #include <optional>
 
 namespace {
@@ -32,12 +33,16 @@ struct FrameControls
 {
     explicit FrameControls(const MainFrame &frame)
         : DB_Rows(frame.Control<QTabWidget>("DB_Rows")), M_Profile(frame.Control<QAction>("M_Profile")),
-          P_DBOpt(frame.Control<QTabWidget>("P_DBOpt")), Serverwhlen1(frame.Control<QAction>("Serverwhlen1"))
+          P_DBOpt(frame.Control<QTabWidget>("P_DBOpt")), Serverwhlen1(frame.Control<QAction>("Serverwhlen1")),
+          M_Aktualisieren(frame.Control<QAction>("M_Aktualisieren")),
+          TaskButton3(frame.Control<QToolButton>("TaskButton3"))
     {}
     QTabWidget *DB_Rows;
     QAction *M_Profile;
     QTabWidget *P_DBOpt;
     QAction *Serverwhlen1;
+    QAction *M_Aktualisieren;
+    QToolButton *TaskButton3;
 };
 
 constexpr int kProfileItems = 30;
@@ -69,7 +74,8 @@ void processPendingEvents()
 
 ProfileCommands::ProfileCommands(MainFrame &main)
     : m_main(main), m_table(std::make_unique<TAsciiDataset>()),
-      m_source(std::make_unique<TDataSource>(m_table.get()))
+      m_source(std::make_unique<TDataSource>(m_table.get())),
+      m_connections(main.Paths().DataFile(QLatin1String(ProfileConnectionFile::FileName)))
 {
     const ProgramPaths &paths = main.Paths();
     // The table can always be rewritten, and no one else reads it: it may
@@ -84,6 +90,18 @@ ProfileCommands::ProfileCommands(MainFrame &main)
     ProfileTable::DeclareFields(*m_table);
     wireTableEvents();
     wireCommands();
+    m_main.AddConnectionListener([this](bool connected) { connectionChanged(connected); });
+    // The window's own title changes (the current database and table) keep
+    // the profile and server in front.
+    QObject::connect(&m_main.Window(), &QWidget::windowTitleChanged, &m_main.Window(), [this] {
+        if (!m_settingTitle && !m_titlePrefix.isEmpty() &&
+            !m_main.Window().windowTitle().startsWith(m_titlePrefix))
+            applyTitle();
+    });
+    // A host key seen for the first time is the user's to accept.
+    m_main.MainServer().OnUnknownHostKey = [this](const QString &where, const QString &fingerprint) {
+        return prompts().askYesNo(LayerTexts::Format(m_main.GetText(9452), {where, fingerprint}));
+    };
 
     main.AddStartupStep(StartupStep::Profiles, [this] { OpenProfileTable(); });
     main.AddStartupStep(StartupStep::StartConnection, [this] { StartConnection(); });
@@ -116,14 +134,23 @@ void ProfileCommands::wireTableEvents()
     };
     t.AfterPost = [this](TDataSet *ds) {
         const ProfileKey key = ProfileKey::Of(ProfileRecord::FromCurrent(*ds));
-        QString typed;
-        if (m_profileWindow && m_profileWindow->TakeTypedPassword(typed)) {
-            if (m_keyBeforePost && !(*m_keyBeforePost == key))
-                m_passwords.Forget(*m_keyBeforePost);
-            m_passwords.Save(key, typed);
-        } else if (m_keyBeforePost) {
+        // Everything kept under the profile's key follows a rename first.
+        if (m_keyBeforePost && !(*m_keyBeforePost == key)) {
             m_passwords.Move(*m_keyBeforePost, key);
+            if (!m_connections.Move(*m_keyBeforePost, key))
+                prompts().showError(LayerTexts::Text(LayerTexts::Id::FileNotSaved,
+                                                     {m_connections.Path(), m_connections.LastError()}));
         }
+        QString typed;
+        ProfileConnection connection;
+        if (m_profileWindow && m_profileWindow->TakeTypedPassword(typed))
+            m_passwords.Save(key, typed);
+        if (m_profileWindow && m_profileWindow->TakeTypedSshSecret(typed))
+            m_passwords.SaveSsh(key, typed);
+        if (m_profileWindow && m_profileWindow->TakeEditedConnection(connection) &&
+            !m_connections.Write(key, connection))
+            prompts().showError(LayerTexts::Text(LayerTexts::Id::FileNotSaved,
+                                                 {m_connections.Path(), m_connections.LastError()}));
         m_keyBeforePost.reset();
         BaueProfList();
         updatePasswordPlace();
@@ -132,8 +159,13 @@ void ProfileCommands::wireTableEvents()
         if (m_profileWindow)
             m_profileWindow->DropTypedPassword();
         updatePasswordPlace();
+        showConnectionOfCurrent();
     };
-    t.AfterScroll = [this](TDataSet *) { updatePasswordPlace(); };
+    t.AfterScroll = [this](TDataSet *) {
+        updatePasswordPlace();
+        showConnectionOfCurrent();
+    };
+    t.AfterInsert = [this](TDataSet *) { showConnectionOfCurrent(); };
     t.BeforeDelete = [this](TDataSet *ds) {
         // A port that is no number must not keep a profile from being deleted.
         m_keyBeforeDelete = ProfileKey::Of(ProfileRecord::AtRow(*ds, ds->CurrentRow()));
@@ -144,6 +176,7 @@ void ProfileCommands::wireTableEvents()
             if (ProfileKey::Of(ProfileRecord::AtRow(*ds, row)) == m_keyBeforeDelete)
                 return;
         m_passwords.Forget(m_keyBeforeDelete);
+        m_connections.Remove(m_keyBeforeDelete);
     };
 }
 
@@ -159,6 +192,12 @@ void ProfileCommands::wireCommands()
         QObject::connect(item, &QAction::triggered, &m_main.Window(),
                          [this, item] { Guarded::Run([this, item] { P_1Click(item); }); });
     }
+    // Beside the tree's own refresh, which rebuilds only a live connection.
+    const auto reconnect = [this] { Guarded::Run([this] { ReconnectAfterOutage(); }); };
+    QObject::connect(form.M_Aktualisieren, &QAction::triggered, &m_main.Window(), reconnect);
+    QObject::connect(form.TaskButton3, &QToolButton::clicked, &m_main.Window(), reconnect);
+    // F5 works while the menus are disabled for want of a connection.
+    m_main.Window().addAction(form.M_Aktualisieren);
 }
 
 void ProfileCommands::ensureWindows()
@@ -174,6 +213,7 @@ void ProfileCommands::ensureWindows()
         m_profileWindow->SetDataSource(m_source.get());
         m_profileWindow->OnHelp = [this](const QString &page) { m_main.ShowHilfe(page); };
         m_profileWindow->OnRemoveClearPassword = [this] { RemoveClearPassword(); };
+        m_profileWindow->OnTestConnection = [this] { Guarded::Run([this] { TestConnection(); }); };
     }
     if (!m_selectWindow) {
         m_selectWindow = windows.Find<TFSelectProf>();
@@ -346,6 +386,66 @@ void ProfileCommands::BaueProfList()
         item->setData(profile);
         item->setVisible(true);
     }
+    markProfileMenu();
+}
+
+// The item of the profile in use carries a check mark.
+void ProfileCommands::markProfileMenu()
+{
+    for (int i = 1; i <= kProfileItems; ++i) {
+        auto *item = m_main.Window().findChild<QAction *>(QStringLiteral("P_%1").arg(i));
+        if (!item)
+            continue;
+        const bool inUse = !m_connectedProfile.isEmpty() && profileNameOf(item) == m_connectedProfile;
+        // Only the item in use is checkable, so a click on another one never
+        // shows a check mark for a connection that is not made.
+        item->setCheckable(true);
+        item->setChecked(inUse);
+        item->setCheckable(inUse);
+    }
+}
+
+void ProfileCommands::connectionChanged(bool connected)
+{
+    m_connectedProfile = connected ? m_connectingProfile : QString();
+    applyTitle();
+    markProfileMenu();
+    if (!connected)
+        keepRefreshEnabled();
+}
+
+// Which server this window works on: the profile and the server's product and
+// version go in front of whatever title the window has.
+void ProfileCommands::applyTitle()
+{
+    QMainWindow &window = m_main.Window();
+    QString title = window.windowTitle();
+    if (!m_titlePrefix.isEmpty() && title.startsWith(m_titlePrefix))
+        title.remove(0, m_titlePrefix.size());
+    m_titlePrefix.clear();
+    if (!m_connectedProfile.isEmpty())
+        m_titlePrefix = m_connectedProfile + QStringLiteral(" \u2014 ") +
+                        m_main.MainServer().ProductVersion() + QStringLiteral(" \u2014 ");
+    m_settingTitle = true;
+    window.setWindowTitle(m_titlePrefix + title);
+    m_settingTitle = false;
+}
+
+void ProfileCommands::showConnectionOfCurrent()
+{
+    if (!m_profileWindow || !m_table->Active())
+        return;
+    if (m_table->State() == dsInsert || m_table->IsEmpty()) {
+        m_profileWindow->ShowConnection(ProfileConnection());
+        return;
+    }
+    m_profileWindow->ShowConnection(
+        m_connections.Read(ProfileKey::Of(ProfileRecord::AtRow(*m_table, m_table->CurrentRow()))));
+}
+
+QString ProfileCommands::KnownHostsFile() const
+{
+    return m_main.Paths().DataFile(QStringLiteral("known_hosts"));
 }
 
 void ProfileCommands::P_1Click(QAction *item)
@@ -358,6 +458,7 @@ void ProfileCommands::P_1Click(QAction *item)
         if (name->AsStringAt(row) == wanted) {
             m_table->GotoRow(row);
             VerbindeServer();
+            markProfileMenu();
             return;
         }
     }
@@ -486,10 +587,13 @@ bool ProfileCommands::connectWith(const ProfileRecord &profile, Mode mode)
     } else if (!askLogin(profile, profile.user, false, user, password)) {
         return false;
     }
+    Route route;
+    if (!routeOf(profile, m_connections.Read(ProfileKey::Of(profile)), std::nullopt, route))
+        return false;
 
     for (;;) {
         QString reason;
-        if (tryConnect(profile, user, password, mode, reason))
+        if (tryConnect(profile, user, password, route, mode, reason))
             return true;
         const bool refused = accessDenied(reason);
         // A password the server refused is not offered to it again.
@@ -506,8 +610,52 @@ bool ProfileCommands::connectWith(const ProfileRecord &profile, Mode mode)
     }
 }
 
+bool ProfileCommands::routeOf(const ProfileRecord &profile, const ProfileConnection &connection,
+                              const std::optional<QString> &typedSecret, Route &route)
+{
+    route.connection = connection;
+    route.sshSecret.clear();
+    if (connection.sshHost.isEmpty())
+        return true;
+    if (typedSecret) {
+        route.sshSecret = *typedSecret;
+        return true;
+    }
+    const std::optional<QString> saved = m_passwords.LookupSsh(ProfileKey::Of(profile));
+    route.sshSecret = saved.value_or(QString());
+    // A key file may well need no passphrase; a password login needs one.
+    if (!route.sshSecret.isEmpty() || !connection.sshKeyFile.isEmpty())
+        return true;
+    ensureWindows();
+    const QString target = LayerTexts::Format(
+        m_main.GetText(9310), {profile.name, QStringLiteral("ssh://") + connection.sshHost +
+                                                 QLatin1Char(':') + QString::number(connection.sshPort)});
+    m_loginWindow->Prepare(connection.sshUser, target);
+    if (prompts().showModal(m_loginWindow) != 1)
+        return false;
+    route.connection.sshUser = m_loginWindow->UserName();
+    route.sshSecret = m_loginWindow->Password();
+    return true;
+}
+
+void ProfileCommands::applyRoute(TMySQLServer &server, const Route &route)
+{
+    const ProfileConnection &c = route.connection;
+    server.SetTls(c.Tls());
+    SshSettings ssh;
+    if (!c.sshHost.isEmpty()) {
+        ssh.host = c.sshHost;
+        ssh.port = c.sshPort;
+        ssh.user = c.sshUser;
+        ssh.keyFile = c.sshKeyFile;
+        ssh.secret = route.sshSecret;
+        ssh.knownHostsFile = KnownHostsFile();
+    }
+    server.SetSsh(ssh);
+}
+
 bool ProfileCommands::tryConnect(const ProfileRecord &profile, const QString &user, const QString &password,
-                                 Mode mode, QString &reason)
+                                 const Route &route, Mode mode, QString &reason)
 {
     TMySQLServer &server = m_main.MainServer();
     const FrameControls form(m_main);
@@ -526,6 +674,8 @@ bool ProfileCommands::tryConnect(const ProfileRecord &profile, const QString &us
         server.SetDatabaseName(profile.database);
         m_main.SetProfileDatabase(profile.database);
         server.SetCompression(profile.compress);
+        applyRoute(server, route);
+        m_connectingProfile = profile.name;
 
         processPendingEvents();
         bool connected = false;
@@ -553,5 +703,124 @@ bool ProfileCommands::tryConnect(const ProfileRecord &profile, const QString &us
         form.P_DBOpt->hide();
         m_main.DisableButtons();
     }
+    keepRefreshEnabled();
     return false;
+}
+
+void ProfileCommands::keepRefreshEnabled()
+{
+    if (m_connectingProfile.isEmpty())
+        return;
+    const FrameControls form(m_main);
+    m_main.Commands().SetEnabled(form.M_Aktualisieren, true);
+    m_main.Commands().SetEnabled(form.TaskButton3, true);
+}
+
+void ProfileCommands::ReconnectAfterOutage()
+{
+    TMySQLServer &server = m_main.MainServer();
+    if (server.Connected() || m_connectingProfile.isEmpty())
+        return;
+    const FrameControls form(m_main);
+    QString reason;
+    {
+        WorkingWindowScope working(m_main.Working());
+        try {
+            server.Open();
+        } catch (const EAbort &) {
+        } catch (const EDatabaseError &e) {
+            reason = server.LastConnectError().isEmpty() ? e.message() : server.LastConnectError();
+        }
+        if (server.Connected()) {
+            form.DB_Rows->hide();
+            form.P_DBOpt->show();
+            m_main.EnableButtons();
+            m_main.BaueListe();
+            return;
+        }
+    }
+    keepRefreshEnabled();
+    if (!reason.isEmpty())
+        prompts().showError(m_main.GetText(9111) + QStringLiteral("\n\n") + reason);
+}
+
+void ProfileCommands::TestConnection()
+{
+    ensureWindows();
+    const TFProfile::Typed typed = m_profileWindow->TypedValues();
+    ProfileRecord profile;
+    profile.name = typed.name;
+    profile.server = typed.server;
+    profile.user = typed.user;
+    profile.port = typed.port;
+    profile.database = typed.database;
+    profile.compress = typed.compress;
+    if (m_table->Active() && !m_table->IsEmpty() && m_table->State() != dsInsert)
+        profile.clearPassword = ProfileRecord::AtRow(*m_table, m_table->CurrentRow()).clearPassword;
+
+    // The password as typed, else the one saved for the profile as it is
+    // stored (the key of a profile being renamed is still the old one).
+    const ProfileKey stored = m_table->Active() && !m_table->IsEmpty() && m_table->State() != dsInsert
+                                  ? ProfileKey::Of(ProfileRecord::AtRow(*m_table, m_table->CurrentRow()))
+                                  : ProfileKey::Of(profile);
+    QString user = profile.user;
+    QString password;
+    if (typed.password) {
+        password = *typed.password;
+    } else {
+        ProfileRecord saved = profile;
+        saved.name = stored.name;
+        saved.server = stored.server;
+        saved.port = stored.port;
+        saved.user = stored.user;
+        const std::optional<QString> known = m_passwords.Lookup(saved, nameIsUnique(saved.name));
+        if (known)
+            password = *known;
+        else if (!askLogin(profile, profile.user, false, user, password))
+            return;
+    }
+    std::optional<QString> sshSecret = typed.sshSecret;
+    if (!sshSecret && !typed.connection.sshHost.isEmpty()) {
+        const std::optional<QString> saved = m_passwords.LookupSsh(stored);
+        if (saved && !saved->isEmpty())
+            sshSecret = saved;
+    }
+    Route route;
+    ProfileRecord forRoute = profile;
+    forRoute.name = stored.name;
+    if (!routeOf(forRoute, typed.connection, sshSecret, route))
+        return;
+
+    // A connection of its own: the main window's stays as it is.
+    TMySQLServer probe;
+    probe.SetConnectTimeout(m_main.MainServer().ConnectTimeout());
+    probe.SetHost(profile.server);
+    probe.SetPort(profile.port);
+    probe.SetUserName(user);
+    probe.SetPassword(password);
+    probe.SetCompression(profile.compress);
+    applyRoute(probe, route);
+    probe.OnUnknownHostKey = m_main.MainServer().OnUnknownHostKey;
+    const QString where = profile.server + QLatin1Char(':') + QString::number(profile.port);
+    QString result;
+    {
+        WorkingWindowScope working(m_main.Working());
+        try {
+            probe.Open();
+        } catch (const EAbort &) {
+            return;
+        } catch (const EDatabaseError &e) {
+            const QString reason =
+                probe.LastConnectError().isEmpty() ? e.message() : probe.LastConnectError();
+            result = LayerTexts::Format(m_main.GetText(9469), {where, reason});
+        }
+    }
+    if (probe.Connected()) {
+        const QString server = probe.ProductVersion();
+        result = probe.SslCipher().isEmpty()
+                     ? LayerTexts::Format(m_main.GetText(9468), {where, server})
+                     : LayerTexts::Format(m_main.GetText(9467), {where, server, probe.SslCipher()});
+        probe.Close();
+    }
+    m_profileWindow->ShowTestResult(result);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/profiles/ProfileConnection.h"
 #include "app/profiles/ProfilePasswords.h"
 #include "shell/MainFeature.h"
 
@@ -16,6 +17,7 @@ class MainFrame;
 class TFPasswort;
 class TFProfile;
 class TFSelectProf;
+class TMySQLServer;
 struct ProfileRecord;
 
 // The server profiles and every way of connecting with one: the profile table
@@ -37,6 +39,12 @@ public:
     TAsciiDataset &T_Profile() { return *m_table; }
     TDataSource &D_Profile() { return *m_source; }
     ProfilePasswords &Passwords() { return m_passwords; }
+    ProfileConnectionFile &Connections() { return m_connections; }
+    // The file of the SSH host keys the user has accepted.
+    QString KnownHostsFile() const;
+    // The name of the profile the main connection was made with; empty
+    // while not connected.
+    const QString &ConnectedProfile() const { return m_connectedProfile; }
 
     // Start-up step: upgrade an old file, open the table (a missing or empty
     // file is created), move clear passwords into the keyring, fill the
@@ -59,6 +67,13 @@ public:
     // Takes a clear prof_pw of the current profile out of the file; it is
     // kept for this run only.
     void RemoveClearPassword();
+    // "Test connection" in the profile window: connects a connection of its
+    // own with the values as typed and shows what happened there.
+    void TestConnection();
+    // F5 and the refresh button after the connection was lost (the server
+    // went away): with a profile chosen, connects again with the same
+    // settings; the tree is then rebuilt.
+    void ReconnectAfterOutage();
 
 private:
     enum class Mode {
@@ -69,8 +84,25 @@ private:
     // password is forgotten and the login prompt offered until it connects
     // or the prompt is cancelled.
     bool connectWith(const ProfileRecord &profile, Mode mode);
-    bool tryConnect(const ProfileRecord &profile, const QString &user, const QString &password, Mode mode,
-                    QString &reason);
+    // The route to a profile's server: TLS and the SSH tunnel with its secret.
+    struct Route
+    {
+        ProfileConnection connection;
+        QString sshSecret;
+    };
+    // The route of a profile; false when the user cancelled the question
+    // for the SSH password.
+    bool routeOf(const ProfileRecord &profile, const ProfileConnection &connection,
+                 const std::optional<QString> &typedSecret, Route &route);
+    void applyRoute(TMySQLServer &server, const Route &route);
+    bool tryConnect(const ProfileRecord &profile, const QString &user, const QString &password,
+                    const Route &route, Mode mode, QString &reason);
+    void showConnectionOfCurrent();
+    void connectionChanged(bool connected);
+    void markProfileMenu();
+    void applyTitle();
+    // Refreshing stays possible while a profile is chosen, connected or not.
+    void keepRefreshEnabled();
     bool askLogin(const ProfileRecord &profile, const QString &userName, bool refused, QString &user,
                   QString &password);
     bool nameIsUnique(const QString &name) const;
@@ -95,4 +127,9 @@ private:
     std::optional<ProfileKey> m_keyBeforePost;
     ProfileKey m_keyBeforeDelete;
     QString m_openError; // why the table could not be opened at start-up
+    ProfileConnectionFile m_connections;
+    QString m_connectingProfile; // of the connection attempt under way or last made
+    QString m_connectedProfile;
+    QString m_titlePrefix; // "<profile> — <server> — " while connected
+    bool m_settingTitle = false;
 };

@@ -11,6 +11,12 @@ QString escaped(QString part)
     return part;
 }
 
+// The SSH secret's entry: a fifth part no profile key text can end in.
+QString sshText(const ProfileKey &key)
+{
+    return key.Text() + QLatin1String("|ssh");
+}
+
 } // namespace
 
 ProfileKey ProfileKey::Of(const ProfileRecord &profile)
@@ -97,16 +103,23 @@ void ProfilePasswords::Move(const ProfileKey &from, const ProfileKey &to)
 {
     if (from == to)
         return;
+    const bool keyringToo = !from.name.isEmpty() && !to.name.isEmpty();
+    moveEntry(from.Text(), to.Text(), keyringToo);
+    moveEntry(sshText(from), sshText(to), keyringToo);
+}
+
+void ProfilePasswords::moveEntry(const QString &from, const QString &to, bool toKeyring)
+{
     QString password;
-    if (m_session.Read(from.Text(), password) == Keyring::Result::Ok) {
-        m_session.Write(to.Text(), password);
-        m_session.Remove(from.Text());
+    if (m_session.Read(from, password) == Keyring::Result::Ok) {
+        m_session.Write(to, password);
+        m_session.Remove(from);
     }
-    if (from.name.isEmpty() || to.name.isEmpty())
+    if (!toKeyring)
         return;
-    if (keyring().Read(from.Text(), password) == Keyring::Result::Ok &&
-        keyring().Write(to.Text(), password) == Keyring::Result::Ok)
-        keyring().Remove(from.Text());
+    if (keyring().Read(from, password) == Keyring::Result::Ok &&
+        keyring().Write(to, password) == Keyring::Result::Ok)
+        keyring().Remove(from);
 }
 
 void ProfilePasswords::Forget(const ProfileKey &key)
@@ -114,6 +127,41 @@ void ProfilePasswords::Forget(const ProfileKey &key)
     m_session.Remove(key.Text());
     if (!key.name.isEmpty())
         keyring().Remove(key.Text());
+    ForgetSsh(key);
+}
+
+std::optional<QString> ProfilePasswords::LookupSsh(const ProfileKey &key)
+{
+    QString secret;
+    if (m_session.Read(sshText(key), secret) == Keyring::Result::Ok)
+        return secret;
+    if (key.name.isEmpty())
+        return std::nullopt;
+    switch (keyring().Read(sshText(key), secret)) {
+    case Keyring::Result::Ok:
+        return secret;
+    case Keyring::Result::NotFound:
+        return QString();
+    default:
+        return std::nullopt;
+    }
+}
+
+bool ProfilePasswords::SaveSsh(const ProfileKey &key, const QString &secret)
+{
+    if (!key.name.isEmpty() && keyring().Write(sshText(key), secret) == Keyring::Result::Ok) {
+        m_session.Remove(sshText(key));
+        return true;
+    }
+    m_session.Write(sshText(key), secret);
+    return false;
+}
+
+void ProfilePasswords::ForgetSsh(const ProfileKey &key)
+{
+    m_session.Remove(sshText(key));
+    if (!key.name.isEmpty())
+        keyring().Remove(sshText(key));
 }
 
 bool ProfilePasswords::Migrate(const ProfileKey &key, const QString &password)

@@ -61,10 +61,19 @@ public:
     bool Save(const ProfileKey &key, const QString &password);
     // Keeps a password for this run only.
     void KeepForThisRun(const ProfileKey &key, const QString &password);
-    // Moves a saved password to the profile's new key (renamed, or another account).
+    // Moves a saved password (and the SSH secret) to the profile's new key
+    // (renamed, or another account).
     void Move(const ProfileKey &from, const ProfileKey &to);
-    // Forgets the saved password of a profile.
+    // Forgets the saved password of a profile (and its SSH secret).
     void Forget(const ProfileKey &key);
+
+    // The SSH password or key passphrase of a profile's tunnel, kept like
+    // the database password under the profile's key with "|ssh" appended.
+    // Lookup: one kept for this run or the keyring's; empty when none is
+    // saved; no value when no keyring could be asked.
+    std::optional<QString> LookupSsh(const ProfileKey &key);
+    bool SaveSsh(const ProfileKey &key, const QString &secret);
+    void ForgetSsh(const ProfileKey &key);
     // Moves a clear prof_pw into the keyring; true when the keyring holds it
     // now (the caller then blanks the column). False without a keyring, and
     // when the entry already holds a different password (of an identical
@@ -72,6 +81,7 @@ public:
     bool Migrate(const ProfileKey &key, const QString &password);
 
 private:
+    void moveEntry(const QString &from, const QString &to, bool toKeyring);
     MemoryKeyring m_session;
     std::optional<QString> m_sandboxPassword;
 };

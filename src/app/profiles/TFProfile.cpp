@@ -14,6 +14,9 @@
 #include "shell/TMySQLLoginDialog.h"
 #include "ui_TFProfile.h"
 
+#include <QComboBox>
+#include <QIntValidator>
+
 // Empties the password field whenever no edit is pending, so it never shows
 // anything that belongs to another profile or to a finished edit.
 class TFProfile::PasswordLink : public TDataLink
@@ -48,6 +51,24 @@ TFProfile::TFProfile(AppContext &ctx, QWidget *parent)
     SetUpProfileGrid(ui->DBGrid1);
     ShowPasswordPlace(QString(), QString());
     m_passwordLink = std::make_unique<PasswordLink>(ui->E_PW);
+    SetStarEcho(ui->E_SshPW);
+    ui->E_SshPort->setValidator(new QIntValidator(1, 65535, ui->E_SshPort));
+    fillTlsModes();
+    for (QLineEdit *edit : {ui->E_TlsCa, ui->E_TlsCert, ui->E_TlsKey, ui->E_SshHost, ui->E_SshPort,
+                            ui->E_SshUser, ui->E_SshKey})
+        connect(edit, &QLineEdit::textEdited, this, &TFProfile::connectionEdited);
+    connect(ui->C_TlsMode, qOverload<int>(&QComboBox::activated), this, &TFProfile::connectionEdited);
+    connect(ui->E_SshPW, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!startEdit()) {
+            ui->E_SshPW->clear();
+            return;
+        }
+        m_typedSshSecret = text;
+    });
+    connect(ui->B_Test, &QPushButton::clicked, this, [this] {
+        if (OnTestConnection)
+            OnTestConnection();
+    });
 
     connect(ui->B_Bearbeiten, &QPushButton::clicked, this, &TFProfile::B_BearbeitenClick);
     connect(ui->B_Neu, &QPushButton::clicked, this, &TFProfile::B_NeuClick);
@@ -113,6 +134,7 @@ bool TFProfile::EditPanelShown() const
 
 void TFProfile::showEditPanel(bool edit)
 {
+    ui->P_Secure->setVisible(edit);
     ui->P_Edit->setVisible(edit);
     ui->P_View->setVisible(!edit);
     ui->B_Bearbeiten->setChecked(edit);
@@ -212,4 +234,121 @@ void TFProfile::DropTypedPassword()
 {
     m_passwordTyped = false;
     m_typedPassword.clear();
+}
+
+void TFProfile::fillTlsModes()
+{
+    // The five modes in TlsMode's order, from one text.
+    QStringList modes = m_ctx.GetText(9458).split(QLatin1Char('|'));
+    if (modes.size() != 5)
+        modes = QStringList{QStringLiteral("Off"), QStringLiteral("Preferred"), QStringLiteral("Required"),
+                            QStringLiteral("Verify CA"), QStringLiteral("Verify CA and host name")};
+    const int current = std::max(ui->C_TlsMode->currentIndex(), 0);
+    ui->C_TlsMode->clear();
+    ui->C_TlsMode->addItems(modes);
+    ui->C_TlsMode->setCurrentIndex(current);
+}
+
+bool TFProfile::startEdit()
+{
+    TDataSet *ds = dataSet();
+    if (!ds || !ds->Active())
+        return false;
+    try {
+        if (ds->State() == dsBrowse)
+            m_source->Edit();
+    } catch (const EDatabaseError &e) {
+        prompts().showError(e.message());
+        return false;
+    }
+    return ds->State() == dsEdit || ds->State() == dsInsert;
+}
+
+void TFProfile::connectionEdited()
+{
+    if (m_showingConnection)
+        return;
+    if (!startEdit()) {
+        ShowConnection(Connection()); // nothing to edit: the fields go back
+        return;
+    }
+    m_connectionEdited = true;
+}
+
+void TFProfile::ShowConnection(const ProfileConnection &c)
+{
+    m_showingConnection = true;
+    fillTlsModes();
+    ui->C_TlsMode->setCurrentIndex(int(c.tlsMode));
+    ui->E_TlsCa->setText(c.tlsCa);
+    ui->E_TlsCert->setText(c.tlsCert);
+    ui->E_TlsKey->setText(c.tlsKey);
+    ui->E_SshHost->setText(c.sshHost);
+    ui->E_SshPort->setText(QString::number(c.sshPort));
+    ui->E_SshUser->setText(c.sshUser);
+    ui->E_SshKey->setText(c.sshKeyFile);
+    ui->E_SshPW->clear();
+    m_connectionEdited = false;
+    m_typedSshSecret.reset();
+    m_showingConnection = false;
+}
+
+ProfileConnection TFProfile::Connection() const
+{
+    ProfileConnection c;
+    c.tlsMode = TlsMode(std::clamp(ui->C_TlsMode->currentIndex(), 0, int(TlsMode::VerifyIdentity)));
+    c.tlsCa = ui->E_TlsCa->text().trimmed();
+    c.tlsCert = ui->E_TlsCert->text().trimmed();
+    c.tlsKey = ui->E_TlsKey->text().trimmed();
+    c.sshHost = ui->E_SshHost->text().trimmed();
+    const int port = ui->E_SshPort->text().trimmed().toInt();
+    c.sshPort = port > 0 && port <= 65535 ? quint16(port) : 22;
+    c.sshUser = ui->E_SshUser->text().trimmed();
+    c.sshKeyFile = ui->E_SshKey->text().trimmed();
+    return c;
+}
+
+bool TFProfile::TakeEditedConnection(ProfileConnection &connection)
+{
+    if (!m_connectionEdited)
+        return false;
+    connection = Connection();
+    m_connectionEdited = false;
+    return true;
+}
+
+bool TFProfile::TakeTypedSshSecret(QString &secret)
+{
+    if (!m_typedSshSecret)
+        return false;
+    secret = *m_typedSshSecret;
+    m_typedSshSecret.reset();
+    ui->E_SshPW->clear();
+    return true;
+}
+
+TFProfile::Typed TFProfile::TypedValues() const
+{
+    Typed t;
+    t.name = ui->E_Profil->text();
+    t.server = ui->E_Server->text();
+    t.user = ui->E_User->text();
+    t.database = ui->E_DB->text();
+    t.port = quint16(ui->E_Port->text().trimmed().toInt());
+    t.compress = ui->DB_kompress->isChecked();
+    if (m_passwordTyped)
+        t.password = m_typedPassword;
+    t.sshSecret = m_typedSshSecret;
+    t.connection = Connection();
+    return t;
+}
+
+void TFProfile::ShowTestResult(const QString &text)
+{
+    ui->L_TestResult->setText(text);
+}
+
+QString TFProfile::TestResult() const
+{
+    return ui->L_TestResult->text();
 }

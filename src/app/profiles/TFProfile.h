@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/profiles/ProfileConnection.h"
+
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct AppContext;
 class DataSetModel;
@@ -21,6 +24,12 @@ class TFProfile;
 // prof_pw and holds the typed text until the owner takes it after the post
 // (TakeTypedPassword) or drops it when the edit is cancelled. The field shows
 // nothing while no edit is pending.
+//
+// The connection fields (TLS, SSH tunnel) are not bound either: they live
+// beside the table (ProfileConnectionFile). The owner shows the current
+// profile's values (ShowConnection); editing one starts editing the profile,
+// and the owner takes the edited values after the post. The SSH password
+// field works like the password field.
 class TFProfile : public QDialog
 {
     Q_OBJECT
@@ -58,6 +67,31 @@ public:
     QString PasswordPlace() const;
     std::function<void()> OnRemoveClearPassword;
 
+    // The connection fields of the current profile; no edit is started.
+    void ShowConnection(const ProfileConnection &connection);
+    ProfileConnection Connection() const;
+    // The connection fields as edited since the current edit began; false
+    // when none was edited.
+    bool TakeEditedConnection(ProfileConnection &connection);
+    bool TakeTypedSshSecret(QString &secret);
+
+    // What the fields hold now, edited or not: for "Test connection".
+    struct Typed
+    {
+        QString name, server, user, database;
+        quint16 port = 0;
+        bool compress = true;
+        std::optional<QString> password;  // typed in this edit
+        std::optional<QString> sshSecret; // typed in this edit
+        ProfileConnection connection;
+    };
+    Typed TypedValues() const;
+    // "Test connection": the owner connects with TypedValues and shows
+    // the outcome with ShowTestResult.
+    std::function<void()> OnTestConnection;
+    void ShowTestResult(const QString &text);
+    QString TestResult() const;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -66,6 +100,10 @@ private:
     TDataSet *dataSet() const;
     void showEditPanel(bool edit);
     void passwordEdited(const QString &text);
+    // Starts editing the current profile; false when it cannot.
+    bool startEdit();
+    void connectionEdited();
+    void fillTlsModes();
 
     std::unique_ptr<Ui::TFProfile> ui;
     AppContext &m_ctx;
@@ -74,4 +112,7 @@ private:
     std::unique_ptr<PasswordLink> m_passwordLink;
     bool m_passwordTyped = false;
     QString m_typedPassword;
+    bool m_connectionEdited = false;
+    bool m_showingConnection = false;
+    std::optional<QString> m_typedSshSecret;
 };
