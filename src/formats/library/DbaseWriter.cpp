@@ -22,7 +22,8 @@ QByteArray fieldName(const QString &name, std::set<QByteArray> &taken)
 {
     QByteArray base;
     for (const QChar c : name)
-        base += (c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_'))) ? char(c.unicode()) : '_';
+        base +=
+            (c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_'))) ? char(c.unicode()) : '_';
     base = base.left(10);
     if (base.isEmpty())
         base = "FIELD";
@@ -65,10 +66,12 @@ public:
         // shapelib names the file itself: the name up to its last dot, then
         // ".dbf". This name survives that; finish renames it to path.
         m_work = path + QStringLiteral(".dbf");
-        const QByteArray ldid = settings.encoding.compare(QLatin1String("Windows-1252"), Qt::CaseInsensitive) == 0
-                                    ? QByteArray("LDID/87")
-                                    : QByteArray();
-        m_dbf = DBFCreateEx(QFile::encodeName(m_work).constData(), ldid.isEmpty() ? nullptr : ldid.constData());
+        const QByteArray ldid =
+            settings.encoding.compare(QLatin1String("Windows-1252"), Qt::CaseInsensitive) == 0
+                ? QByteArray("LDID/87")
+                : QByteArray();
+        m_dbf =
+            DBFCreateEx(QFile::encodeName(m_work).constData(), ldid.isEmpty() ? nullptr : ldid.constData());
         if (!m_dbf)
             FailWrite(path, QStringLiteral("cannot create the table"));
         std::set<QByteArray> taken;
@@ -207,10 +210,11 @@ private:
 
 void AddDbaseWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("dbase"), QStringLiteral("dBase (DBF)"), QStringLiteral("dbf"),
-                       QStringLiteral("Field names are cut to 10 characters; text fields hold 254 bytes, and "
-                                      "longer values are reported, not cut. UTF-8 text is named in a .cpg file."),
-                       [] { return std::make_unique<DbaseWriter>(); }});
+    writers.push_back(
+        {QStringLiteral("dbase"), QStringLiteral("dBase (DBF)"), QStringLiteral("dbf"),
+         QStringLiteral("Field names are cut to 10 characters; text fields hold 254 bytes, and "
+                        "longer values are reported, not cut. UTF-8 text is named in a .cpg file."),
+         [] { return std::make_unique<DbaseWriter>(); }});
 }
 
 } // namespace formats

@@ -50,15 +50,17 @@ public:
         m_package.add("[Content_Types].xml",
                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                      "<Default Extension=\"rels\" "
+                      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
                       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
                       "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
                       "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>");
-        m_package.add("_rels/.rels",
-                      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                      "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+        m_package.add(
+            "_rels/.rels",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+            "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
         FileSink &out = m_package.part();
         out.append(QByteArrayView(
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -88,8 +90,9 @@ public:
             // Numbers align right, as in a sheet.
             const ValueKind k = m_columns[i].kind;
             const bool right = k == ValueKind::Integer || k == ValueKind::Decimal || k == ValueKind::Float;
-            out.append(QByteArrayView(QByteArray("<w:tc><w:p>") + (right ? "<w:pPr><w:jc w:val=\"right\"/></w:pPr>" : "")
-                                      + wordRun(DisplayText(m_columns[i], row[i], m_settings)) + "</w:p></w:tc>"));
+            out.append(QByteArrayView(
+                QByteArray("<w:tc><w:p>") + (right ? "<w:pPr><w:jc w:val=\"right\"/></w:pPr>" : "") +
+                wordRun(DisplayText(m_columns[i], row[i], m_settings)) + "</w:p></w:tc>"));
         }
         out.append(QByteArrayView("</w:tr>"));
     }
@@ -114,8 +117,9 @@ private:
 
 void AddDocxWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("docx"), QStringLiteral("Word (DOCX)"), QStringLiteral("docx"), {},
-                       [] { return std::make_unique<DocxWriter>(); }});
+    writers.push_back({QStringLiteral("docx"), QStringLiteral("Word (DOCX)"), QStringLiteral("docx"), {}, [] {
+                           return std::make_unique<DocxWriter>();
+                       }});
 }
 
 } // namespace formats

@@ -75,7 +75,8 @@ void FailCell(const QString &format, qint64 row, const Column &column, const QSt
 
 void FailWrite(const QString &path, const QString &reason)
 {
-    throw FormatError(LayerTexts::TextOr(WriteFailure, "The file %s could not be written (%s).", {path, reason}));
+    throw FormatError(
+        LayerTexts::TextOr(WriteFailure, "The file %s could not be written (%s).", {path, reason}));
 }
 
 QString TooLong(qint64 limit, const char *unit)
@@ -86,7 +87,8 @@ QString TooLong(qint64 limit, const char *unit)
 
 QString NotInCodePage(const QString &codePage)
 {
-    return LayerTexts::TextOr(CodePage, "has characters that the code page %s of this format cannot hold", {codePage});
+    return LayerTexts::TextOr(CodePage, "has characters that the code page %s of this format cannot hold",
+                              {codePage});
 }
 
 QString NotADate()
@@ -96,7 +98,8 @@ QString NotADate()
 
 QString TooManyRows(qint64 limit)
 {
-    return LayerTexts::TextOr(RowLimit, "is beyond the %s rows a sheet of this format holds", {QString::number(limit)});
+    return LayerTexts::TextOr(RowLimit, "is beyond the %s rows a sheet of this format holds",
+                              {QString::number(limit)});
 }
 
 std::optional<QDate> ParseDate(QByteArrayView text)
@@ -144,7 +147,8 @@ std::optional<double> TimeSeconds(QByteArrayView text)
     if (first < 1 || text.size() < first + 6 || text[first + 3] != ':')
         return std::nullopt;
     bool ok = true;
-    const int h = digits(text, 0, first, &ok), m = digits(text, first + 1, 2, &ok), s = digits(text, first + 4, 2, &ok);
+    const int h = digits(text, 0, first, &ok), m = digits(text, first + 1, 2, &ok),
+              s = digits(text, first + 4, 2, &ok);
     double fraction = 0;
     if (ok && text.size() > first + 7 && text[first + 6] == '.') {
         const qsizetype n = text.size() - first - 7;
@@ -186,7 +190,8 @@ bool IsTrue(QByteArrayView value)
 {
     if (value.size() == 1)
         return value[0] != 0 && value[0] != '0';
-    return !value.isEmpty() && value != "0" && value.compare(QByteArrayView("false"), Qt::CaseInsensitive) != 0;
+    return !value.isEmpty() && value != "0" &&
+           value.compare(QByteArrayView("false"), Qt::CaseInsensitive) != 0;
 }
 
 std::optional<QByteArray> Encoded(const QString &text, const QString &encoding)

@@ -68,14 +68,15 @@ public:
         m_columns = columns;
         m_package.open(path);
         m_package.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", true);
-        m_package.add("META-INF/manifest.xml",
-                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
-                      "manifest:version=\"1.2\">"
-                      "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\" "
-                      "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
-                      "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
-                      "</manifest:manifest>");
+        m_package.add(
+            "META-INF/manifest.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+            "manifest:version=\"1.2\">"
+            "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\" "
+            "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
+            "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+            "</manifest:manifest>");
         const QString table = settings.tableName.isEmpty() ? QStringLiteral("export") : settings.tableName;
         FileSink &out = m_package.part();
         out.append(QByteArrayView(
@@ -87,11 +88,15 @@ public:
             "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
             "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\">"
             "<office:automatic-styles>"
-            "<number:date-style style:name=\"N1\"><number:year number:style=\"long\"/><number:text>-</number:text>"
-            "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>"
+            "<number:date-style style:name=\"N1\"><number:year "
+            "number:style=\"long\"/><number:text>-</number:text>"
+            "<number:month number:style=\"long\"/><number:text>-</number:text><number:day "
+            "number:style=\"long\"/>"
             "</number:date-style>"
-            "<number:date-style style:name=\"N2\"><number:year number:style=\"long\"/><number:text>-</number:text>"
-            "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>"
+            "<number:date-style style:name=\"N2\"><number:year "
+            "number:style=\"long\"/><number:text>-</number:text>"
+            "<number:month number:style=\"long\"/><number:text>-</number:text><number:day "
+            "number:style=\"long\"/>"
             "<number:text> </number:text><number:hours number:style=\"long\"/><number:text>:</number:text>"
             "<number:minutes number:style=\"long\"/><number:text>:</number:text><number:seconds "
             "number:style=\"long\"/></number:date-style>"
@@ -103,12 +108,12 @@ public:
             "<style:style style:name=\"T\" style:family=\"table-cell\" style:data-style-name=\"N3\"/>"
             "</office:automatic-styles><office:body><office:spreadsheet>"));
         out.append(QByteArrayView("<table:table table:name=\"" + XmlEscaped(table) + "\">"));
-        out.append(QByteArrayView("<table:table-column table:number-columns-repeated=\""
-                                  + QByteArray::number(qulonglong(std::max<size_t>(1, columns.size())))
-                                  + "\"/><table:table-row>"));
+        out.append(QByteArrayView("<table:table-column table:number-columns-repeated=\"" +
+                                  QByteArray::number(qulonglong(std::max<size_t>(1, columns.size()))) +
+                                  "\"/><table:table-row>"));
         for (const Column &c : columns)
-            out.append(QByteArrayView("<table:table-cell office:value-type=\"string\">" + odfParagraphs(c.name)
-                                      + "</table:table-cell>"));
+            out.append(QByteArrayView("<table:table-cell office:value-type=\"string\">" +
+                                      odfParagraphs(c.name) + "</table:table-cell>"));
         out.append(QByteArrayView("</table:table-row>"));
     }
 
@@ -135,7 +140,8 @@ private:
             return "<table:table-cell/>";
         const QByteArrayView b = value.bytes;
         const QByteArray text(b.data(), b.size());
-        const QByteArray shown = "<text:p>" + XmlEscaped(QString::fromUtf8(text)) + "</text:p></table:table-cell>";
+        const QByteArray shown =
+            "<text:p>" + XmlEscaped(QString::fromUtf8(text)) + "</text:p></table:table-cell>";
         switch (c.kind) {
         case ValueKind::Integer:
         case ValueKind::Decimal:
@@ -149,8 +155,9 @@ private:
             break;
         case ValueKind::Boolean: {
             const bool on = IsTrue(b);
-            return QByteArray("<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"")
-                   + (on ? "true" : "false") + "\"><text:p>" + (on ? "TRUE" : "FALSE") + "</text:p></table:table-cell>";
+            return QByteArray("<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"") +
+                   (on ? "true" : "false") + "\"><text:p>" + (on ? "TRUE" : "FALSE") +
+                   "</text:p></table:table-cell>";
         }
         case ValueKind::Date:
         case ValueKind::DateTime:
@@ -158,26 +165,28 @@ private:
                 QByteArray iso = text.left(10);
                 if (text.size() > 10)
                     iso += 'T' + text.mid(11);
-                return "<table:table-cell table:style-name=\"" + QByteArray(text.size() > 10 ? "DT" : "D")
-                       + "\" office:value-type=\"date\" office:date-value=\"" + iso + "\">" + shown;
+                return "<table:table-cell table:style-name=\"" + QByteArray(text.size() > 10 ? "DT" : "D") +
+                       "\" office:value-type=\"date\" office:date-value=\"" + iso + "\">" + shown;
             }
             break;
         case ValueKind::Time:
             if (const std::optional<double> s = TimeSeconds(b); s && *s >= 0) {
                 const qsizetype colon = text.indexOf(':');
-                QByteArray duration = "PT" + text.left(colon) + 'H' + text.mid(colon + 1, 2) + 'M' + text.mid(colon + 4)
-                                      + 'S';
-                return "<table:table-cell table:style-name=\"T\" office:value-type=\"time\" office:time-value=\""
-                       + duration + "\">" + shown;
+                QByteArray duration =
+                    "PT" + text.left(colon) + 'H' + text.mid(colon + 1, 2) + 'M' + text.mid(colon + 4) + 'S';
+                return "<table:table-cell table:style-name=\"T\" office:value-type=\"time\" "
+                       "office:time-value=\"" +
+                       duration + "\">" + shown;
             }
             break;
         case ValueKind::Binary:
-            return "<table:table-cell office:value-type=\"string\"><text:p>" + Hex(b) + "</text:p></table:table-cell>";
+            return "<table:table-cell office:value-type=\"string\"><text:p>" + Hex(b) +
+                   "</text:p></table:table-cell>";
         default:
             break;
         }
-        return "<table:table-cell office:value-type=\"string\">" + odfParagraphs(QString::fromUtf8(text))
-               + "</table:table-cell>";
+        return "<table:table-cell office:value-type=\"string\">" + odfParagraphs(QString::fromUtf8(text)) +
+               "</table:table-cell>";
     }
 
     std::vector<Column> m_columns;
@@ -188,8 +197,11 @@ private:
 
 void AddOdsWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("ods"), QStringLiteral("OpenDocument spreadsheet (ODS)"), QStringLiteral("ods"),
-                       {}, [] { return std::make_unique<OdsWriter>(); }});
+    writers.push_back({QStringLiteral("ods"),
+                       QStringLiteral("OpenDocument spreadsheet (ODS)"),
+                       QStringLiteral("ods"),
+                       {},
+                       [] { return std::make_unique<OdsWriter>(); }});
 }
 
 } // namespace formats

@@ -47,7 +47,8 @@ public:
         m_doc = PX_new();
         if (!m_doc)
             FailWrite(path, QStringLiteral("out of memory"));
-        auto *fields = static_cast<pxfield_t *>(m_doc->malloc(m_doc, sizeof(pxfield_t) * columns.size(), "fields"));
+        auto *fields =
+            static_cast<pxfield_t *>(m_doc->malloc(m_doc, sizeof(pxfield_t) * columns.size(), "fields"));
         std::set<QByteArray> taken;
         int recordSize = 0;
         for (size_t i = 0; i < columns.size(); ++i) {
@@ -105,13 +106,13 @@ public:
         }
         m_record.resize(recordSize);
         if (PX_create_file(m_doc, fields, int(columns.size()), QFile::encodeName(path).constData(),
-                           pxfFileTypNonIndexDB)
-            < 0)
+                           pxfFileTypNonIndexDB) < 0)
             FailWrite(path, QStringLiteral("cannot create the table"));
         PX_set_value(m_doc, "codepage", 1252);
-        const QByteArray table = (settings.tableName.isEmpty() ? QStringLiteral("export") : settings.tableName)
-                                     .toLatin1()
-                                     .left(79);
+        const QByteArray table =
+            (settings.tableName.isEmpty() ? QStringLiteral("export") : settings.tableName)
+                .toLatin1()
+                .left(79);
         PX_set_parameter(m_doc, "tablename", table.constData());
     }
 
@@ -175,24 +176,28 @@ private:
             const std::optional<QDate> d = ParseDate(b);
             if (!d)
                 FailCell(Paradox, m_rows, c, NotADate());
-            PX_put_data_long(m_doc, data, 4, int(PX_GregorianToSdn(d->year(), d->month(), d->day()) - ParadoxEpoch));
+            PX_put_data_long(m_doc, data, 4,
+                             int(PX_GregorianToSdn(d->year(), d->month(), d->day()) - ParadoxEpoch));
             return;
         }
         case pxfTimestamp: {
             const std::optional<DateTimeValue> v = ParseDateTime(b);
             if (!v)
                 FailCell(Paradox, m_rows, c, NotADate());
-            const long days = PX_GregorianToSdn(v->date.year(), v->date.month(), v->date.day()) - ParadoxEpoch;
-            const double ms = double(days) * 86400000.0 + (v->hour * 3600.0 + v->minute * 60.0 + v->second) * 1000.0
-                              + v->microsecond / 1000;
+            const long days =
+                PX_GregorianToSdn(v->date.year(), v->date.month(), v->date.day()) - ParadoxEpoch;
+            const double ms = double(days) * 86400000.0 +
+                              (v->hour * 3600.0 + v->minute * 60.0 + v->second) * 1000.0 +
+                              v->microsecond / 1000;
             PX_put_data_double(m_doc, data, 8, ms);
             return;
         }
         default:
             break;
         }
-        const std::optional<QByteArray> encoded = Encoded(
-            QString::fromUtf8(c.kind == ValueKind::Binary ? Hex(b) : b.toByteArray()), QStringLiteral("windows-1252"));
+        const std::optional<QByteArray> encoded =
+            Encoded(QString::fromUtf8(c.kind == ValueKind::Binary ? Hex(b) : b.toByteArray()),
+                    QStringLiteral("windows-1252"));
         if (!encoded)
             FailCell(Paradox, m_rows, c, NotInCodePage(QStringLiteral("1252")));
         QByteArray text = *encoded;
@@ -213,10 +218,11 @@ private:
 
 void AddParadoxWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("paradox"), QStringLiteral("Paradox"), QStringLiteral("db"),
-                       QStringLiteral("Text is written in code page 1252; values with other characters, or over "
-                                      "255 bytes, are reported."),
-                       [] { return std::make_unique<ParadoxWriter>(); }});
+    writers.push_back(
+        {QStringLiteral("paradox"), QStringLiteral("Paradox"), QStringLiteral("db"),
+         QStringLiteral("Text is written in code page 1252; values with other characters, or over "
+                        "255 bytes, are reported."),
+         [] { return std::make_unique<ParadoxWriter>(); }});
 }
 
 } // namespace formats

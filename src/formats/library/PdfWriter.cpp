@@ -36,8 +36,8 @@ public:
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             FailWrite(path, m_file.errorString());
         m_pdf = std::make_unique<QPdfWriter>(&m_file);
-        m_pdf->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
-                                         QPageLayout::Millimeter));
+        m_pdf->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                         QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
         m_pdf->setResolution(300);
         m_pdf->setTitle(settings.tableName);
         m_pdf->setCreator(QStringLiteral("Quarzel"));
@@ -139,9 +139,9 @@ private:
             const QRectF cell(m_x[i], m_y, m_x[i + 1] - m_x[i], h);
             m_painter.drawRect(cell);
             m_painter.setPen(Qt::black);
-            m_painter.drawText(cell.adjusted(m_padding, m_padding, -m_padding, -m_padding),
-                               header ? (Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop) : flags(size_t(i)),
-                               texts[i]);
+            m_painter.drawText(
+                cell.adjusted(m_padding, m_padding, -m_padding, -m_padding),
+                header ? (Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop) : flags(size_t(i)), texts[i]);
             m_painter.setPen(QPen(Qt::gray, 0));
         }
         m_y += h;
@@ -150,8 +150,8 @@ private:
     void drawFooter()
     {
         m_painter.setPen(Qt::black);
-        m_painter.drawText(QRectF(0, m_bottom - m_footer, m_width, m_footer), Qt::AlignRight | Qt::AlignBottom,
-                           QString::number(m_page));
+        m_painter.drawText(QRectF(0, m_bottom - m_footer, m_width, m_footer),
+                           Qt::AlignRight | Qt::AlignBottom, QString::number(m_page));
     }
 
     void startPage(bool next)
@@ -189,8 +189,9 @@ private:
 
 void AddPdfWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("pdf"), QStringLiteral("PDF"), QStringLiteral("pdf"), {},
-                       [] { return std::make_unique<PdfWriter>(); }});
+    writers.push_back({QStringLiteral("pdf"), QStringLiteral("PDF"), QStringLiteral("pdf"), {}, [] {
+                           return std::make_unique<PdfWriter>();
+                       }});
 }
 
 } // namespace formats

@@ -25,11 +25,12 @@ constexpr int MaxStringBytes = 32767;
 // underscores, at most 64 bytes, unique, none of the reserved words.
 QByteArray variableName(const QString &name, std::set<QByteArray> &taken)
 {
-    static const std::set<QByteArray> reserved = {"ALL", "AND", "BY", "EQ", "GE", "GT", "LE",
+    static const std::set<QByteArray> reserved = {"ALL", "AND", "BY",  "EQ", "GE", "GT",  "LE",
                                                   "LT",  "NE",  "NOT", "OR", "TO", "WITH"};
     QByteArray base;
     for (const QChar c : name)
-        base += (c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_'))) ? char(c.unicode()) : '_';
+        base +=
+            (c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_'))) ? char(c.unicode()) : '_';
     if (base.isEmpty() || !QChar::isLetter(uchar(base[0])))
         base.prepend('V');
     base = base.left(60);
@@ -46,8 +47,8 @@ double spssSeconds(const DateTimeValue &v)
 {
     // SPSS counts seconds from the start of the Gregorian calendar.
     static const QDate epoch(1582, 10, 14);
-    return double(epoch.daysTo(v.date)) * 86400.0 + v.hour * 3600.0 + v.minute * 60.0 + v.second
-           + v.microsecond / 1e6;
+    return double(epoch.daysTo(v.date)) * 86400.0 + v.hour * 3600.0 + v.minute * 60.0 + v.second +
+           v.microsecond / 1e6;
 }
 
 // An SPSS .sav file through ReadStat. The file's header carries the row
@@ -81,9 +82,9 @@ public:
         m_width.assign(columns.size(), 1);
         for (size_t i = 0; i < columns.size(); ++i) {
             const ValueKind k = columns[i].kind;
-            m_numeric[i] = k == ValueKind::Integer || k == ValueKind::Decimal || k == ValueKind::Float
-                           || k == ValueKind::Year || k == ValueKind::Boolean || k == ValueKind::Date
-                           || k == ValueKind::DateTime || k == ValueKind::Time;
+            m_numeric[i] = k == ValueKind::Integer || k == ValueKind::Decimal || k == ValueKind::Float ||
+                           k == ValueKind::Year || k == ValueKind::Boolean || k == ValueKind::Date ||
+                           k == ValueKind::DateTime || k == ValueKind::Time;
         }
     }
 
@@ -122,10 +123,10 @@ public:
         for (size_t i = 0; i < m_columns.size(); ++i) {
             const Column &c = m_columns[i];
             const QByteArray name = variableName(c.name, taken);
-            readstat_variable_t *v = m_numeric[i]
-                                         ? readstat_add_variable(writer, name.constData(), READSTAT_TYPE_DOUBLE, 0)
-                                         : readstat_add_variable(writer, name.constData(), READSTAT_TYPE_STRING,
-                                                                 size_t(m_width[i]));
+            readstat_variable_t *v =
+                m_numeric[i] ? readstat_add_variable(writer, name.constData(), READSTAT_TYPE_DOUBLE, 0)
+                             : readstat_add_variable(writer, name.constData(), READSTAT_TYPE_STRING,
+                                                     size_t(m_width[i]));
             readstat_variable_set_label(v, c.name.toUtf8().constData());
             if (m_numeric[i])
                 readstat_variable_set_format(v, format(c).constData());
@@ -197,8 +198,8 @@ private:
         case ValueKind::Time:
             return "TIME8";
         case ValueKind::Decimal:
-            return "F" + QByteArray::number(std::clamp(c.precision + 2, 3, 40)) + '.'
-                   + QByteArray::number(std::clamp(c.scale, 0, 16));
+            return "F" + QByteArray::number(std::clamp(c.precision + 2, 3, 40)) + '.' +
+                   QByteArray::number(std::clamp(c.scale, 0, 16));
         case ValueKind::Float:
             return "F40.16";
         case ValueKind::Integer:
@@ -243,9 +244,10 @@ private:
 
 void AddSpssWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("spss"), QStringLiteral("SPSS (SAV)"), QStringLiteral("sav"),
-                       QStringLiteral("Text variables have no missing value: NULL in a text column reads back empty."),
-                       [] { return std::make_unique<SpssWriter>(); }});
+    writers.push_back(
+        {QStringLiteral("spss"), QStringLiteral("SPSS (SAV)"), QStringLiteral("sav"),
+         QStringLiteral("Text variables have no missing value: NULL in a text column reads back empty."),
+         [] { return std::make_unique<SpssWriter>(); }});
 }
 
 } // namespace formats

@@ -24,8 +24,8 @@ public:
         m_path = path;
         m_columns = columns;
         QFile::remove(path);
-        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-            != SQLITE_OK)
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK)
             fail();
         // The file is a temporary one until the caller renames it: no
         // journal is needed to keep it consistent.
@@ -131,7 +131,8 @@ private:
         }
         // Integers, decimals, dates and text go in as text; the declared
         // type's affinity stores the numbers as numbers.
-        sqlite3_bind_text64(m_insert, index, cell.bytes.data(), cell.bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        sqlite3_bind_text64(m_insert, index, cell.bytes.data(), cell.bytes.size(), SQLITE_TRANSIENT,
+                            SQLITE_UTF8);
     }
 
     void exec(const QByteArray &sql)
@@ -142,7 +143,8 @@ private:
 
     [[noreturn]] void fail()
     {
-        const QString reason = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+        const QString reason =
+            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
         close();
         FailWrite(m_path, reason);
     }
@@ -168,7 +170,8 @@ private:
 
 void AddSqliteWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("sqlite"), QStringLiteral("Access (SQLite database)"), QStringLiteral("sqlite"),
+    writers.push_back({QStringLiteral("sqlite"), QStringLiteral("Access (SQLite database)"),
+                       QStringLiteral("sqlite"),
                        QStringLiteral("No library on any platform writes Access .mdb/.accdb files; an SQLite "
                                       "database file, today's desktop database file, is written instead."),
                        [] { return std::make_unique<SqliteWriter>(); }});

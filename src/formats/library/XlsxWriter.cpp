@@ -57,8 +57,9 @@ public:
         m_bold = workbook_add_format(m_book);
         format_set_bold(m_bold);
         for (size_t c = 0; c < columns.size(); ++c)
-            check(worksheet_write_string(m_sheet, 0, lxw_col_t(c), columns[c].name.toUtf8().constData(), m_bold), 0,
-                  columns[c]);
+            check(worksheet_write_string(m_sheet, 0, lxw_col_t(c), columns[c].name.toUtf8().constData(),
+                                         m_bold),
+                  0, columns[c]);
         worksheet_freeze_panes(m_sheet, 1, 0);
     }
 
@@ -114,14 +115,11 @@ private:
         case ValueKind::DateTime:
             // Sheets count days from 1900; earlier and zero dates stay text.
             if (const std::optional<DateTimeValue> v = ParseDateTime(bytes); v && v->date.year() >= 1900) {
-                lxw_datetime dt{v->date.year(),
-                                v->date.month(),
-                                v->date.day(),
-                                v->hour,
-                                v->minute,
-                                v->second + v->microsecond / 1e6};
-                return check(worksheet_write_datetime(m_sheet, r, col, &dt, bytes.size() > 10 ? m_dateTime : m_date),
-                             m_row, c);
+                lxw_datetime dt{v->date.year(), v->date.month(), v->date.day(),
+                                v->hour,        v->minute,       v->second + v->microsecond / 1e6};
+                return check(
+                    worksheet_write_datetime(m_sheet, r, col, &dt, bytes.size() > 10 ? m_dateTime : m_date),
+                    m_row, c);
             }
             break;
         case ValueKind::Time:
@@ -158,10 +156,11 @@ private:
 
 void AddXlsxWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("xlsx"), QStringLiteral("Excel (XLSX)"), QStringLiteral("xlsx"),
-                       QStringLiteral("Numbers whose digits a spreadsheet number cannot hold (over 15 digits) are "
-                                      "written as text cells with all their digits."),
-                       [] { return std::make_unique<XlsxWriter>(); }});
+    writers.push_back(
+        {QStringLiteral("xlsx"), QStringLiteral("Excel (XLSX)"), QStringLiteral("xlsx"),
+         QStringLiteral("Numbers whose digits a spreadsheet number cannot hold (over 15 digits) are "
+                        "written as text cells with all their digits."),
+         [] { return std::make_unique<XlsxWriter>(); }});
 }
 
 } // namespace formats

@@ -35,7 +35,8 @@ void ZipPackage::open(const QString &path)
 void ZipPackage::add(const char *name, QByteArray bytes, bool store)
 {
     m_small.push_back(std::move(bytes));
-    zip_source_t *source = zip_source_buffer(m_zip, m_small.back().constData(), zip_uint64_t(m_small.back().size()), 0);
+    zip_source_t *source =
+        zip_source_buffer(m_zip, m_small.back().constData(), zip_uint64_t(m_small.back().size()), 0);
     const zip_int64_t index = source ? zip_file_add(m_zip, name, source, ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0) {
         if (source)

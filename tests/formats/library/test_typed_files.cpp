@@ -6,9 +6,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QVariant>
 #include <QFile>
 #include <QStringDecoder>
+#include <QVariant>
 
 // pxlib's header declares its functions without C linkage.
 extern "C" {
@@ -48,10 +48,11 @@ TEST(SqliteFile, KeepsTypesDigitsNullAndBytes)
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt *select = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT * FROM \"awk\"\"ward\" ORDER BY rowid", -1, &select, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT * FROM \"awk\"\"ward\" ORDER BY rowid", -1, &select, nullptr),
+              SQLITE_OK);
     // Digits a double cannot hold stay text; dates stay ISO text.
-    const int storage[ColumnCount] = {SQLITE_INTEGER, SQLITE_TEXT, SQLITE_TEXT,    SQLITE_TEXT,    SQLITE_FLOAT,
-                                      SQLITE_TEXT,    SQLITE_TEXT, SQLITE_TEXT,    SQLITE_INTEGER, SQLITE_BLOB};
+    const int storage[ColumnCount] = {SQLITE_INTEGER, SQLITE_TEXT, SQLITE_TEXT, SQLITE_TEXT,    SQLITE_FLOAT,
+                                      SQLITE_TEXT,    SQLITE_TEXT, SQLITE_TEXT, SQLITE_INTEGER, SQLITE_BLOB};
     const auto rows = FixtureRows();
     for (size_t r = 0; r < rows.size(); ++r) {
         ASSERT_EQ(sqlite3_step(select), SQLITE_ROW);
@@ -127,7 +128,7 @@ TEST(ParadoxFile, KeepsTypesInCodePage1252)
     ASSERT_EQ(PX_get_num_fields(doc), ColumnCount);
     ASSERT_EQ(PX_get_num_records(doc), int(rows.size()));
     pxfield_t *fields = PX_get_fields(doc);
-    const char types[ColumnCount] = {pxfLong, pxfAlpha,  pxfAlpha, pxfAlpha,   pxfNumber,
+    const char types[ColumnCount] = {pxfLong, pxfAlpha,     pxfAlpha, pxfAlpha,   pxfNumber,
                                      pxfDate, pxfTimestamp, pxfAlpha, pxfLogical, pxfAlpha};
     for (int c = 0; c < ColumnCount; ++c)
         EXPECT_EQ(fields[c].px_ftype, types[c]) << c;
@@ -290,11 +291,14 @@ TEST(SpssFile, KeepsNamesLabelsAndTypes)
             }
             switch (c) {
             case Day:
-                EXPECT_EQ(read.toDouble(), epoch.daysTo(QDate::fromString(QString::fromUtf8(*v), Qt::ISODate)) * 86400.0);
+                EXPECT_EQ(read.toDouble(),
+                          epoch.daysTo(QDate::fromString(QString::fromUtf8(*v), Qt::ISODate)) * 86400.0);
                 break;
             case Stamp: {
-                const QDateTime t = QDateTime::fromString(QString::fromUtf8(*v), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                EXPECT_EQ(read.toDouble(), epoch.daysTo(t.date()) * 86400.0 + t.time().msecsSinceStartOfDay() / 1000);
+                const QDateTime t =
+                    QDateTime::fromString(QString::fromUtf8(*v), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                EXPECT_EQ(read.toDouble(),
+                          epoch.daysTo(t.date()) * 86400.0 + t.time().msecsSinceStartOfDay() / 1000);
                 break;
             }
             case Clock: {

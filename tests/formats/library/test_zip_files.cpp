@@ -82,8 +82,10 @@ Grid ReadXlsx(const QString &path)
             // spelled _xHHHH_ in sheet text.
             static const QRegularExpression escaped(QStringLiteral("_x([0-9A-F]{4})_"));
             QString text = xml.readElementText();
-            for (QRegularExpressionMatch m = escaped.match(text); m.hasMatch(); m = escaped.match(text, m.capturedStart() + 1))
-                text.replace(m.capturedStart(), m.capturedLength(), QChar(m.captured(1).toUShort(nullptr, 16)));
+            for (QRegularExpressionMatch m = escaped.match(text); m.hasMatch();
+                 m = escaped.match(text, m.capturedStart() + 1))
+                text.replace(m.capturedStart(), m.capturedLength(),
+                             QChar(m.captured(1).toUShort(nullptr, 16)));
             cell->value = text;
         }
     }
@@ -135,10 +137,10 @@ TEST(XlsxFile, NumbersDatesAndExactDigits)
         size_t row;
         int column;
         const char *type;
-    } kinds[] = {{1, Id, "n"},         {1, Dec, "inlineStr"},   {3, Dec, "n"},         {1, Big, "inlineStr"},
-                 {2, Big, "n"},        {3, Big, "inlineStr"},   {1, Dbl, "n"},         {3, Dbl, "inlineStr"},
-                 {1, Day, "n"},        {4, Day, "inlineStr"},   {1, Clock, "n"},       {2, Clock, "inlineStr"},
-                 {1, Flag, "b"},       {1, Blob, "inlineStr"}};
+    } kinds[] = {{1, Id, "n"},   {1, Dec, "inlineStr"}, {3, Dec, "n"},   {1, Big, "inlineStr"},
+                 {2, Big, "n"},  {3, Big, "inlineStr"}, {1, Dbl, "n"},   {3, Dbl, "inlineStr"},
+                 {1, Day, "n"},  {4, Day, "inlineStr"}, {1, Clock, "n"}, {2, Clock, "inlineStr"},
+                 {1, Flag, "b"}, {1, Blob, "inlineStr"}};
     for (const auto &k : kinds)
         EXPECT_EQ(grid[k.row][size_t(k.column)].type, QLatin1String(k.type)) << k.row << " " << k.column;
 }
@@ -165,7 +167,8 @@ Grid ReadOds(const QString &path)
             paragraphs = 0;
             const QXmlStreamAttributes a = xml.attributes();
             cell->type = a.value(QLatin1String("office:value-type")).toString();
-            for (const char *name : {"office:value", "office:date-value", "office:time-value", "office:boolean-value"})
+            for (const char *name :
+                 {"office:value", "office:date-value", "office:time-value", "office:boolean-value"})
                 if (a.hasAttribute(QLatin1String(name)))
                     cell->value = a.value(QLatin1String(name)).toString();
         } else if (xml.name() == QLatin1String("p") && cell) {
@@ -213,8 +216,9 @@ TEST(OdsFile, TypedCellsAndTextAsShown)
             } else {
                 EXPECT_EQ(read.type, QLatin1String("string"));
                 // ODF cells hold lines, not line-end characters.
-                EXPECT_EQ(read.text, c == Blob ? QString::fromLatin1(Hex(*v))
-                                               : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+                EXPECT_EQ(read.text, c == Blob
+                                         ? QString::fromLatin1(Hex(*v))
+                                         : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
             }
         }
     }
@@ -223,8 +227,8 @@ TEST(OdsFile, TypedCellsAndTextAsShown)
         size_t row;
         int column;
         const char *type;
-    } kinds[] = {{1, Id, "float"},   {1, Dec, "string"}, {3, Dec, "float"},  {1, Big, "string"},
-                 {2, Big, "float"},  {1, Day, "date"},   {1, Stamp, "date"}, {1, Clock, "time"},
+    } kinds[] = {{1, Id, "float"},     {1, Dec, "string"},   {3, Dec, "float"},  {1, Big, "string"},
+                 {2, Big, "float"},    {1, Day, "date"},     {1, Stamp, "date"}, {1, Clock, "time"},
                  {2, Clock, "string"}, {1, Flag, "boolean"}, {4, Txt, "string"}};
     for (const auto &k : kinds)
         EXPECT_EQ(grid[k.row][size_t(k.column)].type, QLatin1String(k.type)) << k.row << " " << k.column;
@@ -265,7 +269,8 @@ TEST(DocxFile, TableWithRepeatedHeader)
         for (int c = 0; c < ColumnCount; ++c) {
             SCOPED_TRACE(testing::Message() << "row " << r + 1 << " column " << c);
             const Value &v = rows[r][size_t(c)];
-            QString expected = v ? QString::fromUtf8(*v).replace(QLatin1String("\r\n"), QLatin1String("\n")) : QString();
+            QString expected =
+                v ? QString::fromUtf8(*v).replace(QLatin1String("\r\n"), QLatin1String("\n")) : QString();
             if (v && c == Blob)
                 expected = QString::fromLatin1(Hex(*v));
             if (v && c == Flag)
