@@ -158,7 +158,7 @@ private:
             // Right-aligned digits as the server wrote them: a double would
             // round a DECIMAL(30,10) or a BIGINT UNSIGNED.
             if (b.size() > f.width)
-                FailCell(Dbase, m_rows, c, TooLong(f.width, "characters"));
+                FailCell(Dbase, m_rows, c, TooLong(f.width, Unit::Characters));
             QByteArray text = QByteArray(f.width - b.size(), ' ') + QByteArray(b.data(), b.size());
             return DBFWriteAttributeDirectly(m_dbf, record, index, text.data());
         }
@@ -182,7 +182,7 @@ private:
             text = *encoded;
         }
         if (text.size() > f.width)
-            FailCell(Dbase, m_rows, c, TooLong(f.width, "bytes"));
+            FailCell(Dbase, m_rows, c, TooLong(f.width, Unit::Bytes));
         return DBFWriteStringAttribute(m_dbf, record, index, text.constData());
     }
 

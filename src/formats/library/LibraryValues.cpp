@@ -19,6 +19,8 @@ constexpr int LongerThan = 9232;
 constexpr int CodePage = 9233;
 constexpr int NoDate = 9234;
 constexpr int RowLimit = 9235;
+constexpr int Characters = 9236;
+constexpr int Bytes = 9237;
 
 int digits(QByteArrayView text, qsizetype from, qsizetype count, bool *ok)
 {
@@ -79,10 +81,12 @@ void FailWrite(const QString &path, const QString &reason)
         LayerTexts::TextOr(WriteFailure, "The file %s could not be written (%s).", {path, reason}));
 }
 
-QString TooLong(qint64 limit, const char *unit)
+QString TooLong(qint64 limit, Unit unit)
 {
+    const QString units = unit == Unit::Bytes ? LayerTexts::TextOr(Bytes, "bytes")
+                                              : LayerTexts::TextOr(Characters, "characters");
     return LayerTexts::TextOr(LongerThan, "is longer than the %s %s a field of this format holds",
-                              {QString::number(limit), QString::fromLatin1(unit)});
+                              {QString::number(limit), units});
 }
 
 QString NotInCodePage(const QString &codePage)

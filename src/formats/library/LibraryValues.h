@@ -17,10 +17,11 @@ namespace formats::library {
 // The library reported a failure writing path.
 [[noreturn]] void FailWrite(const QString &path, const QString &reason);
 
-QString TooLong(qint64 limit, const char *unit); // "is longer than the <limit> <unit> ..."
-QString NotInCodePage(const QString &codePage);  // "has characters that code page ... cannot hold"
-QString NotADate();                              // zero dates and the like
-QString TooManyRows(qint64 limit);               // a sheet's row limit
+enum class Unit { Characters, Bytes };
+QString TooLong(qint64 limit, Unit unit);       // "is longer than the <limit> <unit> ..."
+QString NotInCodePage(const QString &codePage); // "has characters that code page ... cannot hold"
+QString NotADate();                             // zero dates and the like
+QString TooManyRows(qint64 limit);              // a sheet's row limit
 
 struct DateTimeValue
 {

@@ -202,7 +202,7 @@ private:
             FailCell(Paradox, m_rows, c, NotInCodePage(QStringLiteral("1252")));
         QByteArray text = *encoded;
         if (text.size() > f.px_flen)
-            FailCell(Paradox, m_rows, c, TooLong(f.px_flen, "bytes"));
+            FailCell(Paradox, m_rows, c, TooLong(f.px_flen, Unit::Bytes));
         PX_put_data_alpha(m_doc, data, f.px_flen, text.data());
     }
 

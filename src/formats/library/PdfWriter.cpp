@@ -52,16 +52,30 @@ public:
         m_width = page.width();
         m_bottom = page.height();
         m_padding = m_pdf->resolution() / 60; // about half a millimetre
-        double total = 0;
-        std::vector<double> weights;
+        // Numbers and dates get their full width where the page allows;
+        // text and bytes share what is left, and wrap.
+        const double digit = QFontMetricsF(font, m_pdf.get()).horizontalAdvance(QLatin1Char('0'));
+        std::vector<double> widths;
+        double fixed = 0, flexible = 0;
         for (const Column &c : columns) {
-            weights.push_back(std::clamp<double>(std::max<double>(c.name.size(), typicalWidth(c)), 4, 40));
-            total += weights.back();
+            const double chars = std::clamp<double>(std::max<double>(c.name.size(), typicalWidth(c)), 4, 40);
+            widths.push_back(chars * digit + 2 * m_padding);
+            (isFlexible(c) ? flexible : fixed) += widths.back();
         }
+        const double room = m_width - fixed;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (fixed + flexible <= m_width)
+                widths[i] *= m_width / (fixed + flexible);
+            else if (isFlexible(columns[i]) && room > 0)
+                widths[i] = std::max(4 * digit, widths[i] * room / flexible);
+        }
+        double total = 0;
+        for (const double w : widths)
+            total += w;
         double x = 0;
-        for (const double w : weights) {
+        for (const double w : widths) {
             m_x.push_back(x);
-            x += w / total * m_width;
+            x += total > m_width ? w * m_width / total : w;
         }
         m_x.push_back(m_width);
         m_footer = QFontMetricsF(font, m_pdf.get()).height() * 1.5;
@@ -90,6 +104,11 @@ public:
     }
 
 private:
+    static bool isFlexible(const Column &c)
+    {
+        return c.kind == ValueKind::Text || c.kind == ValueKind::Binary;
+    }
+
     static int typicalWidth(const Column &c)
     {
         switch (c.kind) {

@@ -104,7 +104,7 @@ public:
                 m_numeric[i] = false;
             m_width[i] = std::max<qint64>(m_width[i], text.size());
             if (m_width[i] > MaxStringBytes && !m_numeric[i])
-                FailCell(Spss, m_rows, m_columns[i], TooLong(MaxStringBytes, "bytes"));
+                FailCell(Spss, m_rows, m_columns[i], TooLong(MaxStringBytes, Unit::Bytes));
         }
         if (m_out.status() != QDataStream::Ok)
             FailWrite(m_spoolPath, m_spool.errorString());

@@ -138,7 +138,7 @@ private:
     void check(lxw_error error, qint64 row, const Column &c)
     {
         if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
-            FailCell(QStringLiteral("XLSX"), row, c, TooLong(32767, "characters"));
+            FailCell(QStringLiteral("XLSX"), row, c, TooLong(32767, Unit::Characters));
         if (error != LXW_NO_ERROR)
             FailCell(QStringLiteral("XLSX"), row, c, QString::fromUtf8(lxw_strerror(error)));
     }
