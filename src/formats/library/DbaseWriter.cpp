@@ -80,7 +80,9 @@ public:
             Field f;
             switch (c.kind) {
             case ValueKind::Integer:
-                f = {'N', std::clamp(c.length, 4, 21), 0};
+                // Room for every 64-bit value: the reported length is the
+                // display width, which INT(3) and the like do not keep to.
+                f = {'N', 20, 0};
                 break;
             case ValueKind::Decimal:
                 f = {'N', std::clamp(c.precision + 2, 3, 255), std::clamp(c.scale, 0, 99)};

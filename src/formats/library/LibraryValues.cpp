@@ -21,6 +21,8 @@ constexpr int NoDate = 9234;
 constexpr int RowLimit = 9235;
 constexpr int Characters = 9236;
 constexpr int Bytes = 9237;
+constexpr int Rounded = 9238;
+constexpr int Wide = 9239;
 
 int digits(QByteArrayView text, qsizetype from, qsizetype count, bool *ok)
 {
@@ -98,6 +100,16 @@ QString NotInCodePage(const QString &codePage)
 QString NotADate()
 {
     return LayerTexts::TextOr(NoDate, "is not a date this format can hold");
+}
+
+QString NotExact()
+{
+    return LayerTexts::TextOr(Rounded, "is a number that a field of this format would round");
+}
+
+QString Beyond64Bits()
+{
+    return LayerTexts::TextOr(Wide, "is beyond the 64-bit integers this format holds");
 }
 
 QString TooManyRows(qint64 limit)

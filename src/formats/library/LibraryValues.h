@@ -20,8 +20,11 @@ namespace formats::library {
 enum class Unit { Characters, Bytes };
 QString TooLong(qint64 limit, Unit unit);       // "is longer than the <limit> <unit> ..."
 QString NotInCodePage(const QString &codePage); // "has characters that code page ... cannot hold"
-QString NotADate();                             // zero dates and the like
-QString TooManyRows(qint64 limit);              // a sheet's row limit
+QString NotADate();
+QString NotExact(); // a number the field would round
+QString
+Beyond64Bits(); // an integer beyond the 64-bit range                             // zero dates and the like
+QString TooManyRows(qint64 limit); // a sheet's row limit
 
 struct DateTimeValue
 {

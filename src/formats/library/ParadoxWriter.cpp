@@ -21,9 +21,9 @@ constexpr int AlphaMax = 255;
 // Paradox dates count days from 1 January of year 1 (Julian day 1721425).
 constexpr long ParadoxEpoch = 1721425;
 
-// A Paradox table through pxlib. Types follow the columns: integers Short
-// or Long where they fit, other numbers Number (a double) where every value
-// fits one exactly, dates Date, DATETIME Timestamp, flags Logical. A number
+// A Paradox table through pxlib. Types follow the columns: numbers are
+// Number (a double) where every value fits one exactly (a value that does
+// not is reported), dates Date, DATETIME Timestamp, flags Logical. A number
 // column a double cannot hold (BIGINT, DECIMAL over 15 digits) is an Alpha
 // field with the exact digits, as are TIME (beyond a day's 24 hours) and
 // BLOB (hex). Text is code page 1252, Paradox's own: a character it cannot
@@ -57,11 +57,9 @@ public:
             int len = std::clamp(c.length, 1, AlphaMax);
             switch (c.kind) {
             case ValueKind::Integer:
-                if (c.length <= 6 && !(c.isUnsigned && c.length > 5))
-                    type = pxfShort, len = 2;
-                else if (c.length <= 11 && !(c.isUnsigned && c.length > 9))
-                    type = pxfLong, len = 4;
-                else if (DoubleHoldsColumn(c))
+                // The reported length is the display width (INT(3) holds
+                // what INT holds), so it cannot choose Short or Long safely.
+                if (DoubleHoldsColumn(c))
                     type = pxfNumber, len = 8;
                 else
                     len = 21;
@@ -160,15 +158,12 @@ private:
         case pxfShort:
             PX_put_data_short(m_doc, data, 2, short(QByteArray(b.data(), b.size()).toShort()));
             return;
-        case pxfLong:
-            PX_put_data_long(m_doc, data, 4, QByteArray(b.data(), b.size()).toInt());
-            return;
         case pxfNumber:
             if (const std::optional<double> v = c.kind == ValueKind::Float ? AnyDouble(b) : ExactDouble(b)) {
                 PX_put_data_double(m_doc, data, 8, *v);
                 return;
             }
-            FailCell(Paradox, m_rows, c, QStringLiteral("is not a number"));
+            FailCell(Paradox, m_rows, c, NotExact());
         case pxfLogical:
             PX_put_data_byte(m_doc, data, 1, IsTrue(b) ? 1 : 0);
             return;

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <charconv>
+
 #include <sqlite3.h>
 
 namespace formats {
@@ -126,6 +128,18 @@ private:
                 return;
             }
             break;
+        case ValueKind::Integer: {
+            // An INTEGER column would turn a value beyond 64 bits into a
+            // rounded REAL; the reported length (a display width) may not
+            // have warned of one.
+            qint64 v = 0;
+            const auto [end, error] =
+                std::from_chars(cell.bytes.data(), cell.bytes.data() + cell.bytes.size(), v);
+            if (declaredType(c) == "INTEGER" &&
+                (error != std::errc() || end != cell.bytes.data() + cell.bytes.size()))
+                FailCell(QStringLiteral("SQLite"), m_rows, c, Beyond64Bits());
+            break;
+        }
         default:
             break;
         }
