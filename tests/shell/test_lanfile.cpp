@@ -429,6 +429,8 @@ TEST_F(LanFileTest, TextsLookedUpByComputedNumbersExist)
         wanted.emplace_back(QString::number(id), QStringLiteral("core/LayerTexts"));
     for (int id = 9310; id <= 9317; ++id)
         wanted.emplace_back(QString::number(id), QStringLiteral("app/profiles"));
+    for (int id = 9230; id <= 9239; ++id)
+        wanted.emplace_back(QString::number(id), QStringLiteral("formats/library"));
     const QStringList missing = missingKeys(wanted);
     EXPECT_TRUE(missing.isEmpty()) << joined(missing);
 }
