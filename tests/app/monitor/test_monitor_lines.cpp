@@ -66,15 +66,20 @@ TEST_F(MainWindowTest, MonitorLinesShowTimeAndDurationOnRequestAndMarkFailures)
 TEST_F(MainWindowTest, TheSummaryLineFollowsTheLanguageAndShowsNothingForStatementsWithoutACount)
 {
     execOrFail(other, {"INSERT INTO " + kDbA + ".t2 VALUES (1),(2)"});
+    // As the options dialog does: the stored language, then the windows.
+    const auto switchTo = [this](const char *language) {
+        ASSERT_TRUE(shell.Context().settings.WriteString("ALLGEMEIN", "LAN", language));
+        main->ChangeLan(language);
+    };
     Connect();
-    main->ChangeLan("English");
+    switchTo("English");
     TMySQLDataset &q2 = main->Q_2();
     q2.SetDatabaseName(kDbA);
     q2.ExecuteSQL("UPDATE t2 SET x = x + 1");
     q2.ExecuteSQL("SELECT 1"); // shows the count of the UPDATE
     const QString english = Form().P_Query->Caption();
     EXPECT_TRUE(english.endsWith(" 2")) << english.toStdString();
-    main->ChangeLan("Deutsch");
+    switchTo("Deutsch");
     EXPECT_EQ(Form().P_Query->Caption(), main->GetText(9133) + " 2");
     EXPECT_NE(Form().P_Query->Caption(), english);
     q2.ExecuteSQL("SELECT 2"); // the SELECT before has no count

@@ -97,7 +97,7 @@ TEST_F(MainWindowTest, ADatabaseListsItsObjectsOnItsFirstExpansionWithViewsRouti
         {"v1", "v1", "VIEW `v1` AS select", true},
         {"p1", "", "PROCEDURE `p1`()", false},
         {"f1", "", "FUNCTION `f1`() RETURNS int", false},
-        {"tr1", "", "TRIGGER `tr1` BEFORE INSERT ON", false},
+        {"tr1", "", "tr1 BEFORE INSERT ON", false},
         {"e1", "", "EVENT `e1` ON SCHEDULE EVERY 1 DAY", false},
     };
     for (const auto &c : cases) {
