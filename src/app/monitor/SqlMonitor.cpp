@@ -131,12 +131,15 @@ void SqlMonitor::Done(bool failed)
     const bool times = ShowsTimes();
     if (!times && !failed)
         return;
+    // Without the times option a failed line keeps its text (the colour
+    // marks it); with it, the note says so too.
     QStringList notes;
-    if (times)
+    if (times) {
         notes << m_pendingSent.toString(QStringLiteral("HH:mm:ss")) +
                      QStringLiteral(", %1 ms").arg(m_pendingTimer.elapsed());
-    if (failed)
-        notes << m_main.GetText(9482);
+        if (failed)
+            notes << m_main.GetText(9482);
+    }
     QTextCursor cursor(monitor->document());
     cursor.setPosition(end);
     QTextCharFormat format;
@@ -146,7 +149,8 @@ void SqlMonitor::Done(bool failed)
         cursor.mergeCharFormat(format);
         cursor.setPosition(end);
     }
-    cursor.insertText(QStringLiteral("   -- ") + notes.join(QStringLiteral(", ")), format);
+    if (!notes.isEmpty())
+        cursor.insertText(QStringLiteral("   -- ") + notes.join(QStringLiteral(", ")), format);
 }
 
 bool SqlMonitor::ShowsTimes() const

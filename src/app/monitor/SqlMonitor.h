@@ -28,8 +28,8 @@ public:
     // The OnExecSQL handler of the record sets; leaves text and Continue alone.
     void ExecSQL(TMySQLDatasetBase *dataSet, const QString &sql);
     // The end of the statement logged last: with the times option its line
-    // gets the time it was sent and how long it took; a failed statement's
-    // line is marked (text 9482) and coloured.
+    // gets the time it was sent and how long it took (and text 9482 when it
+    // failed); a failed statement's line is coloured red.
     void Done(bool failed);
     // The option of the monitor's popup menu ([VIEW] MONITORTIMES).
     bool ShowsTimes() const;

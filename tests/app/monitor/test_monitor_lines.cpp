@@ -43,8 +43,7 @@ TEST_F(MainWindowTest, MonitorLinesShowTimeAndDurationOnRequestAndMarkFailures)
         QString pattern;
     } cases[] = {
         {false, "SELECT 1", true, "^> SELECT 1$"},
-        {false, "SELECT * FROM no_such_table", false,
-         "^> SELECT \\* FROM no_such_table   -- " + main->GetText(9482) + "$"},
+        {false, "SELECT * FROM no_such_table", false, "^> SELECT \\* FROM no_such_table$"},
         {true, "SELECT 2", true, "^> SELECT 2   -- \\d\\d:\\d\\d:\\d\\d, \\d+ ms$"},
         {true, "SELECT * FROM no_such_table", false,
          "^> SELECT \\* FROM no_such_table   -- \\d\\d:\\d\\d:\\d\\d, \\d+ ms, " + main->GetText(9482) + "$"},
