@@ -485,7 +485,15 @@ void TMySQLDatasetBase::executeQuery()
         QString sql = m_macrosEnabled ? ExpandSQL(statement, true) : statement;
         if (!fireExecSQL(sql))
             throw EAbort();
-        m_result = sendStatement(sql, ReadResult::Open);
+        try {
+            m_result = sendStatement(sql, ReadResult::Open);
+        } catch (...) {
+            if (OnSQLDone)
+                OnSQLDone(this, true);
+            throw;
+        }
+        if (OnSQLDone)
+            OnSQLDone(this, false);
         if (m_result)
             m_server->SetUnfinished(m_handle, this, [this] { discardOwnResult(); });
         m_affectedRows = QString::number(qint64(api().affectedRows(m_handle)));

@@ -31,6 +31,9 @@ enum TMySQLResultOptions { rtLocal, rtIncremental };
 // statement (may be changed) and Continue (true on entry; false ends the
 // operation with a silent abort).
 using TMySQLEvent = std::function<void(TMySQLDatasetBase *dataSet, QString &sql, bool &cont)>;
+// Called after a statement announced by the statement event has ended:
+// whether the server refused it (or it was cancelled or the connection lost).
+using TMySQLDoneEvent = std::function<void(TMySQLDatasetBase *dataSet, bool failed)>;
 
 // A record set bound to a TMySQLServer: sends the statements of its SQL
 // template (with macros expanded), buffers the rows of the result compactly,
@@ -163,6 +166,7 @@ public:
     void SetMasterFields(const QString &text) override;
 
     TMySQLEvent OnExecSQL;
+    TMySQLDoneEvent OnSQLDone;
 
     // Column store of the buffered rows (read-only access for measurements).
     const MySQLRowStore &Rows() const { return m_store; }

@@ -93,7 +93,15 @@ TMySQLDatasetBase::SendResult TMySQLDatasetBase::send(QString sql, ExecuteOption
         throw EAbort();
     m_lastSQL = sql;
     bool cancelledEarly = false;
-    sendStatement(sql, ReadResult::Leave, &cancelledEarly);
+    try {
+        sendStatement(sql, ReadResult::Leave, &cancelledEarly);
+    } catch (...) {
+        if (OnSQLDone)
+            OnSQLDone(this, true);
+        throw;
+    }
+    if (OnSQLDone)
+        OnSQLDone(this, false);
     const my_ulonglong affected = api().affectedRows(m_handle);
     m_affectedRows = QString::number(qint64(affected));
     m_insertId =

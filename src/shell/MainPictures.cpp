@@ -12,7 +12,7 @@ namespace {
 
 struct Entry
 {
-    const char *theme;    // freedesktop icon name
+    const char *theme;    // freedesktop icon name (null: our own file only)
     const char *altTheme; // a second name some themes use instead (or null)
     const char *file;     // our own SVG (null: menu-only picture)
     QStyle::StandardPixmap standard;
@@ -41,8 +41,12 @@ constexpr Entry kPictures[] = {
     {"document-print", nullptr, nullptr, QStyle::SP_CustomBase},
     {"application-exit", nullptr, nullptr, QStyle::SP_CustomBase},
     {"document-new", nullptr, nullptr, QStyle::SP_CustomBase},
+    {nullptr, nullptr, "view.svg", QStyle::SP_FileLinkIcon},
+    {nullptr, nullptr, "routine.svg", QStyle::SP_FileDialogContentsView},
+    {nullptr, nullptr, "trigger.svg", QStyle::SP_MediaSeekForward},
+    {nullptr, nullptr, "event.svg", QStyle::SP_BrowserReload},
 };
-static_assert(std::size(kPictures) == NewItem + 1);
+static_assert(std::size(kPictures) == Event + 1);
 
 QString themeName(const Entry &e)
 {
@@ -65,7 +69,7 @@ bool ThemeComplete()
 {
     static const bool complete = [] {
         for (const Entry &e : kPictures)
-            if (e.file && themeName(e).isEmpty())
+            if (e.theme && e.file && themeName(e).isEmpty())
                 return false;
         return true;
     }();
@@ -81,7 +85,7 @@ QString OwnFile(const ProgramPaths &paths, Picture picture)
 QIcon Icon(const ProgramPaths &paths, Picture picture)
 {
     const Entry &e = kPictures[picture];
-    if (ThemeComplete())
+    if (e.theme && ThemeComplete())
         return QIcon::fromTheme(themeName(e));
     if (!e.file)
         return QIcon();

@@ -34,6 +34,12 @@ enum Picture {
     Print,
     Exit,
     NewItem,
+    // Tree pictures of our own set only (the desktop themes have no common
+    // names for them), whatever the theme supplies.
+    View,
+    Routine,
+    Trigger,
+    Event,
 };
 
 QIcon Icon(const ProgramPaths &paths, Picture picture);

@@ -96,7 +96,10 @@ MainPopups::MainPopups(QWidget *w)
     Copytoclipboard5 = item(M_CopyField, "Copytoclipboard5", "Copy to clipboard", 583);
 
     Menu_Monitor = makeMenu(w, "Menu_Monitor");
-    Deletecontent1 = item(Menu_Monitor, "Deletecontent1", "Delete content", 0);
+    Deletecontent1 = item(Menu_Monitor, "Deletecontent1", "Delete content", 9481);
     Savetofile1 = item(Menu_Monitor, "Savetofile1", "Save to file", 235);
     Copytoclipboard2 = item(Menu_Monitor, "Copytoclipboard2", "Copy to clipboard", 583);
+    Menu_Monitor->addSeparator();
+    M_MonitorTimes = item(Menu_Monitor, "M_MonitorTimes", "Zeit und Dauer anzeigen", 9473);
+    M_MonitorTimes->setCheckable(true);
 }

@@ -42,4 +42,5 @@ struct MainPopups
     // --- SQL monitor
     QMenu *Menu_Monitor;
     QAction *Deletecontent1, *Savetofile1, *Copytoclipboard2;
+    QAction *M_MonitorTimes; // each line with the time and duration of its statement
 };

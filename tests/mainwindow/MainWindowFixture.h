@@ -191,6 +191,7 @@ protected:
                 continue;
             if (table.isEmpty())
                 return db;
+            TreeFeature().ListObjects(db); // as the first expansion does
             for (int j = 0; j < db->childCount(); ++j)
                 if (db->child(j)->text(0) == table)
                     return db->child(j);

@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 
 namespace {
@@ -37,6 +38,9 @@ struct FrameControls
     TPanel *P_Query;
 };
 
+// Our own view setting: each monitor line with time and duration.
+constexpr QLatin1StringView kMonitorTimes{"MONITORTIMES"};
+
 } // namespace
 
 // ---------------------------------------------------------------- monitor
@@ -44,8 +48,10 @@ struct FrameControls
 SqlMonitor::SqlMonitor(MainFrame &main) : m_main(main)
 {
     main.ProvideLog([this](const QString &sql, const QString &affectedRows) { Log(sql, affectedRows); });
-    for (TMySQLDataset *q : {&main.Q_1(), &main.Q_2(), &main.Q_3(), &main.Q_Indizes()})
+    for (TMySQLDataset *q : {&main.Q_1(), &main.Q_2(), &main.Q_3(), &main.Q_Indizes()}) {
         q->OnExecSQL = [this](TMySQLDatasetBase *dataSet, QString &sql, bool &) { ExecSQL(dataSet, sql); };
+        q->OnSQLDone = [this](TMySQLDatasetBase *, bool failed) { Done(failed); };
+    }
 
     const FrameControls f(main);
     MainPopups &p = main.Popups();
@@ -55,6 +61,10 @@ SqlMonitor::SqlMonitor(MainFrame &main) : m_main(main)
     main.SetCommand(p.Deletecontent1, [this] { DeleteContent(); });
     main.SetCommand(p.Savetofile1, [this] { SaveToFile(); });
     main.SetCommand(p.Copytoclipboard2, [this] { CopySelection(); });
+    main.SetCommand(p.M_MonitorTimes, [this, &p] { SetShowTimes(p.M_MonitorTimes->isChecked()); });
+    QObject::connect(p.Menu_Monitor, &QMenu::aboutToShow, p.Menu_Monitor,
+                     [this, &p] { p.M_MonitorTimes->setChecked(ShowsTimes()); });
+    main.AddLanguageListener([this](const QString &) { showCount(); });
 
     f.M_Monitor->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(
@@ -86,10 +96,71 @@ void SqlMonitor::Log(const QString &sql, const QString &affectedRows)
         line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         QTextCursor cursor(monitor->document());
         cursor.movePosition(QTextCursor::Start);
-        cursor.insertText(monitor->document()->isEmpty() ? line : line + QLatin1Char('\n'));
+        const bool first = monitor->document()->isEmpty();
+        cursor.insertText(line, QTextCharFormat());
+        m_pendingEnd = cursor.position();
+        if (!first)
+            cursor.insertText(QStringLiteral("\n"));
+        m_pendingRevision = monitor->document()->revision();
+        m_pendingSent = QTime::currentTime();
+        m_pendingTimer.start();
         monitor->verticalScrollBar()->setValue(0);
+    } else {
+        m_pendingEnd = -1;
     }
-    f.P_Query->SetCaption(m_main.GetText(9133) + QLatin1Char(' ') + affectedRows);
+    // Statements without a count (a SELECT) report -1.
+    m_count = affectedRows.startsWith(QLatin1Char('-')) ? QString() : affectedRows;
+    showCount();
+}
+
+void SqlMonitor::showCount()
+{
+    m_main.Control<TPanel>("P_Query")->SetCaption(
+        m_count.isEmpty() ? QString() : m_main.GetText(9133) + QLatin1Char(' ') + m_count);
+}
+
+void SqlMonitor::Done(bool failed)
+{
+    QPlainTextEdit *monitor = m_main.Control<QPlainTextEdit>("M_Monitor");
+    const int end = m_pendingEnd;
+    m_pendingEnd = -1;
+    // Only while the line is still the one written last (the monitor was
+    // neither emptied nor written to since).
+    if (end < 0 || monitor->document()->revision() != m_pendingRevision)
+        return;
+    const bool times = ShowsTimes();
+    if (!times && !failed)
+        return;
+    // Without the times option a failed line keeps its text (the colour
+    // marks it); with it, the note says so too.
+    QStringList notes;
+    if (times) {
+        notes << m_pendingSent.toString(QStringLiteral("HH:mm:ss")) +
+                     QStringLiteral(", %1 ms").arg(m_pendingTimer.elapsed());
+        if (failed)
+            notes << m_main.GetText(9482);
+    }
+    QTextCursor cursor(monitor->document());
+    cursor.setPosition(end);
+    QTextCharFormat format;
+    if (failed) {
+        format.setForeground(Qt::red);
+        cursor.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(format);
+        cursor.setPosition(end);
+    }
+    if (!notes.isEmpty())
+        cursor.insertText(QStringLiteral("   -- ") + notes.join(QStringLiteral(", ")), format);
+}
+
+bool SqlMonitor::ShowsTimes() const
+{
+    return m_main.SettingsFile().ReadBool(Settings::View, kMonitorTimes, false);
+}
+
+void SqlMonitor::SetShowTimes(bool on)
+{
+    m_main.Context().CheckSettingsWrite(m_main.SettingsFile().WriteBool(Settings::View, kMonitorTimes, on));
 }
 
 void SqlMonitor::M_SummaryClick()

@@ -2,7 +2,9 @@
 
 #include "shell/MainFeature.h"
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTime>
 
 class MainFrame;
 class TMySQLDatasetBase;
@@ -20,10 +22,18 @@ public:
 
     // Logs a statement about to be sent: into the monitor when it is visible,
     // and the summary line (text 9133 and the affected-row count of the
-    // statement the record set ran before) always.
+    // statement the record set ran before; nothing for a statement without
+    // a count) always.
     void Log(const QString &sql, const QString &affectedRows);
     // The OnExecSQL handler of the record sets; leaves text and Continue alone.
     void ExecSQL(TMySQLDatasetBase *dataSet, const QString &sql);
+    // The end of the statement logged last: with the times option its line
+    // gets the time it was sent and how long it took (and text 9482 when it
+    // failed); a failed statement's line is coloured red.
+    void Done(bool failed);
+    // The option of the monitor's popup menu ([VIEW] MONITORTIMES).
+    bool ShowsTimes() const;
+    void SetShowTimes(bool on);
 
     // The view switches: the new state is the opposite of the item's mark.
     void M_SummaryClick();
@@ -41,6 +51,14 @@ public:
 private:
     void showMonitor(bool visible);
     void showSummary(bool visible);
+    void showCount();
 
     MainFrame &m_main;
+    QString m_count; // the affected-row count the summary line shows
+    // The line of the statement logged last, until it ends: where its text
+    // ends in the monitor, the document's revision after it was written.
+    int m_pendingEnd = -1;
+    int m_pendingRevision = -1;
+    QTime m_pendingSent;
+    QElapsedTimer m_pendingTimer;
 };

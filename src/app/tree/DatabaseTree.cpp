@@ -1,10 +1,14 @@
 #include "app/tree/DatabaseTree.h"
 
+#include "app/tree/DefinitionPage.h"
+#include "app/tree/TreeListing.h"
+#include "app/tree/TreeNavigation.h"
 #include "shell/Guarded.h"
 
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
 #include "core/AppContext.h"
+#include "core/Paths.h"
 #include "core/Prompts.h"
 #include "core/Settings.h"
 #include "shell/CommandRegistry.h"
@@ -17,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -35,7 +40,9 @@ struct FrameControls
           M_Ausklappen(frame.Control<QAction>("M_Ausklappen")),
           M_Einklappen(frame.Control<QAction>("M_Einklappen")), M_Inhalt(frame.Control<QAction>("M_Inhalt")),
           P_DBOpt(frame.Control<QTabWidget>("P_DBOpt")), P_TabStrukt(frame.Control<TPanel>("P_TabStrukt")),
-          TabSheet1(frame.Control<QWidget>("TabSheet1")), TabSheet3(frame.Control<QWidget>("TabSheet3"))
+          TabSheet1(frame.Control<QWidget>("TabSheet1")), TabSheet2(frame.Control<QWidget>("TabSheet2")),
+          TabSheet3(frame.Control<QWidget>("TabSheet3")),
+          TabSheetCreate(frame.Control<QWidget>("TabSheetCreate"))
     {}
     QTabWidget *DB_Rows;
     QTreeWidget *DB_Tree;
@@ -49,20 +56,60 @@ struct FrameControls
     QTabWidget *P_DBOpt;
     TPanel *P_TabStrukt;
     QWidget *TabSheet1;
+    QWidget *TabSheet2;
     QWidget *TabSheet3;
+    QWidget *TabSheetCreate;
 };
 
-constexpr int kDatabaseImage = 0;
-constexpr int kTableImage = 1;
+MainPictures::Picture pictureOf(NodeKind kind)
+{
+    switch (kind) {
+    case NodeKind::Database:
+        return MainPictures::Database;
+    case NodeKind::Table:
+        return MainPictures::Table;
+    case NodeKind::View:
+        return MainPictures::View;
+    case NodeKind::Procedure:
+    case NodeKind::Function:
+        return MainPictures::Routine;
+    case NodeKind::Trigger:
+        return MainPictures::Trigger;
+    case NodeKind::Event:
+        return MainPictures::Event;
+    }
+    return MainPictures::Table;
+}
 
-QTreeWidgetItem *addNode(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &caption,
-                         const QIcon &icon)
+QTreeWidgetItem *addNode(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &caption, NodeKind kind,
+                         const ProgramPaths &paths)
 {
     auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
     node->setText(0, caption);
-    node->setIcon(0, icon);
-    node->setData(0, Qt::UserRole, parent ? kTableImage : kDatabaseImage);
+    node->setIcon(0, MainPictures::Icon(paths, pictureOf(kind)));
+    node->setData(0, TreeNodes::KindRole, int(kind));
+    if (!parent) // objects are listed on the first expansion
+        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     return node;
+}
+
+// Text ids of the node kinds' hints (what the node stands for).
+int kindText(NodeKind kind)
+{
+    switch (kind) {
+    case NodeKind::View:
+        return 9476;
+    case NodeKind::Procedure:
+        return 9477;
+    case NodeKind::Function:
+        return 9478;
+    case NodeKind::Trigger:
+        return 9479;
+    case NodeKind::Event:
+        return 9480;
+    default:
+        return 0;
+    }
 }
 
 void copyText(const QString &text)
@@ -116,7 +163,9 @@ public:
 
 } // namespace
 
-DatabaseTree::DatabaseTree(MainFrame &main) : m_main(main)
+DatabaseTree::DatabaseTree(MainFrame &main)
+    : m_main(main), m_listing(std::make_unique<TreeListing>(main)),
+      m_definition(std::make_unique<DefinitionPage>(main, *m_listing))
 {
     using Service = MainFrame::Service;
     main.Provide(Service::BaueListe, [this] { BaueListe(); });
@@ -137,11 +186,30 @@ DatabaseTree::DatabaseTree(MainFrame &main) : m_main(main)
 
     QObject::connect(tree, &QTreeWidget::itemClicked, &main.Window(),
                      [this] { Guarded::Run([this] { DB_TreeClick(); }); });
+    QObject::connect(tree, &QTreeWidget::itemExpanded, &main.Window(), [this](QTreeWidgetItem *node) {
+        if (!node->parent())
+            Guarded::Run([this, node] { ListObjects(node); });
+    });
+    auto *filter = main.Control<QLineEdit>("E_TreeFilter");
+    m_navigation = new TreeNavigation(tree, filter, [this] { Guarded::Run([this] { DB_TreeClick(); }); });
+    main.AddLanguageListener([this, filter](const QString &) {
+        filter->setPlaceholderText(m_main.GetText(9472));
+        filter->setToolTip(m_main.GetText(9471));
+    });
+
+    // The tree's listings read only names; the structure grids show the
+    // server's listings as they come. Neither needs the value lists of
+    // their columns, which would cost a listing of the database's tables
+    // after each statement.
+    for (TMySQLDataset *q : {&main.Q_1(), &main.Q_3(), &main.Q_Indizes()})
+        q->SetAllFieldValues(false);
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &main.Window(),
                      guarded([this] { DB_TreeDblClick(); }));
     QObject::connect(f.DB_Rows, &QTabWidget::currentChanged, &main.Window(), [this, f](int) {
         if (f.DB_Rows->currentWidget() == f.TabSheet3)
             Guarded::Run([this] { TabSheet3Show(); });
+        else if (f.DB_Rows->currentWidget() == f.TabSheetCreate)
+            Guarded::Run([this] { loadDefinition(); });
     });
     QObject::connect(f.P_DBOpt, &QTabWidget::currentChanged, &main.Window(), [this, f](int) {
         if (f.P_DBOpt->currentWidget() == f.TabSheet1)
@@ -196,6 +264,8 @@ DatabaseTree::DatabaseTree(MainFrame &main) : m_main(main)
     main.AddConnectionListener([this](bool connected) { connectionChanged(connected); });
 }
 
+DatabaseTree::~DatabaseTree() = default;
+
 QTreeWidgetItem *DatabaseTree::SelectedNode() const
 {
     const QList<QTreeWidgetItem *> selected = m_main.Control<QTreeWidget>("DB_Tree")->selectedItems();
@@ -218,44 +288,35 @@ void DatabaseTree::BaueListe()
             expanded << tree->topLevelItem(i)->text(0);
     bool hadSelection = false, selectedDatabase = false;
     QString selectedCaption, selectedParent;
+    NodeKind selectedKind = NodeKind::Database;
     if (QTreeWidgetItem *sel = SelectedNode()) {
         hadSelection = true;
         selectedCaption = sel->text(0);
+        selectedKind = TreeNodes::Kind(sel);
         selectedDatabase = sel->parent() == nullptr;
         if (!selectedDatabase)
             selectedParent = sel->parent()->text(0);
     }
 
     tree->clear();
-    const QIcon databaseIcon = MainPictures::Icon(m_main.Paths(), MainPictures::Database);
-    const QIcon tableIcon = MainPictures::Icon(m_main.Paths(), MainPictures::Table);
     try {
-        QStringList databases;
-        if (!m_main.ProfileDatabase().isEmpty())
-            databases << m_main.ProfileDatabase();
-        else
-            server.GetDatabaseNames(databases);
-        for (const QString &database : databases) {
-            QTreeWidgetItem *node = addNode(tree, nullptr, database, databaseIcon);
-            // A database whose tables cannot be listed (no rights, a damaged
-            // table) shows with the server's reason; the rest are listed.
-            QStringList tables;
-            try {
-                server.GetTableNames(database, tables);
-            } catch (const EDatabaseError &e) {
-                if (!server.Connected())
-                    throw;
-                node->setToolTip(0, e.message());
-                node->setForeground(0, tree->palette().brush(QPalette::Disabled, QPalette::Text));
-                continue;
-            }
-            for (const QString &table : tables)
-                addNode(tree, node, table, tableIcon);
+        for (const QString &database : m_listing->Databases())
+            addNode(tree, nullptr, database, NodeKind::Database, m_main.Paths());
+        // The objects of the databases that show them at once: the profile's
+        // one, those that were expanded and the one of the selected object.
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *db = tree->topLevelItem(i);
+            const QString &caption = db->text(0);
+            if (!m_main.ProfileDatabase().isEmpty() || expanded.contains(caption, Qt::CaseSensitive) ||
+                (hadSelection && !selectedDatabase && caption == selectedParent))
+                ListObjects(db);
         }
     } catch (const EDatabaseError &e) {
+        m_navigation->ApplyFilter();
         prompts().showError(e.message());
         return;
     }
+    m_navigation->ApplyFilter();
 
     if (nodesBefore == 0 && tree->topLevelItemCount() > 0) {
         tree->setCurrentItem(tree->topLevelItem(0));
@@ -279,7 +340,7 @@ void DatabaseTree::BaueListe()
         if (db->text(0) != selectedParent)
             continue;
         for (int j = 0; j < db->childCount() && !restore; ++j)
-            if (db->child(j)->text(0) == selectedCaption)
+            if (db->child(j)->text(0) == selectedCaption && TreeNodes::Kind(db->child(j)) == selectedKind)
                 restore = db->child(j);
     }
     if (restore)
@@ -288,16 +349,46 @@ void DatabaseTree::BaueListe()
         tree->clearSelection();
 }
 
+void DatabaseTree::ListObjects(QTreeWidgetItem *database)
+{
+    if (!database || database->parent() || database->data(0, TreeNodes::ListedRole).toBool())
+        return;
+    database->setData(0, TreeNodes::ListedRole, true);
+    database->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    QTreeWidget *tree = database->treeWidget();
+    std::vector<TreeListing::Object> objects;
+    try {
+        objects = m_listing->Objects(database->text(0));
+    } catch (const EDatabaseError &e) {
+        if (!m_main.MainServer().Connected())
+            throw;
+        // A database whose objects cannot be listed (no rights, a damaged
+        // table) shows with the server's reason; the rest are listed.
+        database->setToolTip(0, e.message());
+        database->setForeground(0, tree->palette().brush(QPalette::Disabled, QPalette::Text));
+        return;
+    }
+    for (const TreeListing::Object &object : objects) {
+        QTreeWidgetItem *node = addNode(tree, database, object.name, object.kind, m_main.Paths());
+        if (const int text = kindText(object.kind))
+            node->setToolTip(0, m_main.GetText(text));
+    }
+    m_navigation->ApplyFilter();
+}
+
 void DatabaseTree::ErmittleDB()
 {
     QTreeWidgetItem *node = SelectedNode();
     if (!node)
         return;
-    if (node->parent()) {
+    if (node->parent() && TreeNodes::IsTable(TreeNodes::Kind(node))) {
         m_main.Control<TPanel>("L_Tabelle")->SetCaption(node->text(0));
         m_main.Control<TPanel>("L_Datenbank")->SetCaption(node->parent()->text(0));
     } else {
-        m_main.Control<TPanel>("L_Datenbank")->SetCaption(node->text(0));
+        // A routine, trigger or event is no table: the commands see its
+        // database with no current table.
+        m_main.Control<TPanel>("L_Datenbank")
+            ->SetCaption(node->parent() ? node->parent()->text(0) : node->text(0));
         if (m_main.Q_1().Active())
             m_main.Q_1().Close();
         m_main.Control<TPanel>("L_Tabelle")->SetCaption(QString());
@@ -320,30 +411,74 @@ void DatabaseTree::DB_TreeClick()
     if (f.DB_Tree->topLevelItemCount() == 0)
         return;
     ErmittleDB();
-    const QString database = m_main.CurrentDatabase(), table = m_main.CurrentTable();
-    f.DB_Rows->setVisible(!table.isEmpty());
-    if (m_main.SettingsFile().ReadBool(Settings::General, Settings::ShowDbPanel, true))
-        f.P_DBOpt->setVisible(!database.isEmpty() && table.isEmpty());
-    if (f.P_DBOpt->currentWidget() == f.TabSheet1)
-        MakeTableEdit();
     QTreeWidgetItem *node = SelectedNode();
-    if (node && node->parent())
+    const bool object = node && node->parent() && !TreeNodes::IsTable(TreeNodes::Kind(node));
+    const QString database = m_main.CurrentDatabase(), table = m_main.CurrentTable();
+    m_definitionShown.clear();
+    showTablePages(!object);
+    f.DB_Rows->setVisible(!table.isEmpty() || object);
+    if (m_main.SettingsFile().ReadBool(Settings::General, Settings::ShowDbPanel, true))
+        f.P_DBOpt->setVisible(!database.isEmpty() && table.isEmpty() && !object);
+    // The table overview is read only while it can be seen.
+    if (f.P_DBOpt->currentWidget() == f.TabSheet1 && !f.P_DBOpt->isHidden())
+        MakeTableEdit();
+    if (!table.isEmpty() && node && node->parent())
         LoadStructure(true);
+    else if (object)
+        loadDefinition();
+}
+
+void DatabaseTree::showTablePages(bool tables)
+{
+    const FrameControls f(m_main);
+    if (!tables)
+        f.DB_Rows->setCurrentWidget(f.TabSheetCreate);
+    for (QWidget *page : {f.TabSheet2, f.TabSheet3})
+        f.DB_Rows->setTabVisible(f.DB_Rows->indexOf(page), tables);
+}
+
+void DatabaseTree::loadDefinition()
+{
+    const FrameControls f(m_main);
+    QTreeWidgetItem *node = SelectedNode();
+    if (f.DB_Rows->currentWidget() != f.TabSheetCreate || !node || !node->parent())
+        return;
+    const NodeKind kind = TreeNodes::Kind(node);
+    // A table is shown by its current name (a rename keeps the node until
+    // the rebuild).
+    const QString database = m_main.CurrentDatabase();
+    const QString name = TreeNodes::IsTable(kind) ? m_main.CurrentTable() : node->text(0);
+    const QString shown = QString::number(int(kind)) + QLatin1Char('/') + database + QLatin1Char('/') + name;
+    if (shown == m_definitionShown || name.isEmpty())
+        return;
+    m_definitionShown = shown;
+    try {
+        m_definition->Load(database, name, kind);
+    } catch (...) {
+        m_definitionShown.clear();
+        throw;
+    }
 }
 
 void DatabaseTree::LoadStructure(bool indexes)
 {
     TMySQLDataset &q1 = m_main.Q_1();
     const QString table = m_main.MainServer().QuoteIdentifier(m_main.CurrentTable());
+    // Nothing of the previous table stays on show when a load fails.
     if (indexes && m_main.Q_Indizes().Active())
-        m_main.Q_Indizes().Close(); // never show the indexes of another table
+        m_main.Q_Indizes().Close();
     if (q1.Active())
         q1.Close();
+    m_main.Control<TPanel>("L_Spalte")->SetCaption(QString());
+    MakeTitle();
+    m_definitionShown.clear();
+    m_definition->Clear();
     q1.SetDatabaseName(m_main.CurrentDatabase());
     q1.SetSQL(QStringLiteral("DESC ") + table);
     q1.Open();
     if (indexes)
         openIndexes();
+    loadDefinition();
 }
 
 void DatabaseTree::openIndexes()
@@ -442,6 +577,8 @@ void DatabaseTree::connectionChanged(bool connected)
     }
     m_main.Window().setWindowTitle(QStringLiteral("Quarzel"));
     f.DB_Tree->clear();
+    m_definitionShown.clear();
+    m_definition->Clear();
     f.P_DBOpt->hide();
     f.DB_Rows->hide();
 }

@@ -8,8 +8,15 @@
 #include "shell/CommandRegistry.h"
 #include "shell/MainFrame.h"
 
+#include "core/AppContext.h"
+#include "core/Settings.h"
+
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTableView>
+#include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 
@@ -60,7 +67,12 @@ int columnOf(const QAbstractItemModel *model, const char *name)
     return -1;
 }
 
-// Shows the listed columns in the listed order and widths, hides the rest.
+// Widest a column grows by its contents; the user may drag it wider.
+constexpr int kMaxContentWidth = 360;
+
+// Shows the listed columns in the listed order, hides the rest. A column is
+// as wide as its heading and values need (at least its design width, at
+// most kMaxContentWidth unless the design width is more).
 void applyColumns(QTableView *view, const std::vector<Column> &columns)
 {
     const QAbstractItemModel *model = view->model();
@@ -76,8 +88,19 @@ void applyColumns(QTableView *view, const std::vector<Column> &columns)
             continue;
         view->setColumnHidden(c, false);
         header->moveSection(header->visualIndex(c), visual++);
-        header->resizeSection(c, col.width > 0 ? col.width : header->defaultSectionSize());
+        const int design = col.width > 0 ? col.width : header->defaultSectionSize();
+        const int contents = std::max(static_cast<QAbstractItemView *>(view)->sizeHintForColumn(c),
+                                      header->sectionSizeHint(c));
+        header->resizeSection(c, std::clamp(contents, design, std::max(design, kMaxContentWidth)));
     }
+}
+
+// Our own view setting: the index page lists one row per index.
+constexpr QLatin1StringView kIndexGrouped{"INDEXGROUPED"};
+
+QString rawText(const QAbstractItemModel *model, int row, int column)
+{
+    return column < 0 ? QString() : model->index(row, column).data(DataSetModel::RawTextRole).toString();
 }
 
 } // namespace
@@ -169,9 +192,80 @@ StructureGrids::StructureGrids(MainFrame &main) : m_main(main)
         applyColumns(s.view, *columns);
     }
 
+    // The index page's switch: one row per index, its columns in order.
+    auto *grouped = main.Control<QCheckBox>("CB_IndexGroup");
+    auto *groupGrid = main.Control<QTreeWidget>("IndexGroupGrid");
+    grouped->setChecked(main.SettingsFile().ReadBool(Settings::View, kIndexGrouped, false));
+    QObject::connect(grouped, &QCheckBox::toggled, &main.Window(), guarded([this](bool on) {
+                         m_main.Context().CheckSettingsWrite(
+                             m_main.SettingsFile().WriteBool(Settings::View, kIndexGrouped, on));
+                         FillIndexGroups();
+                     }));
+    QObject::connect(&IndexModel(), &QAbstractItemModel::modelReset, groupGrid,
+                     guarded([this] { FillIndexGroups(); }));
+    // Choosing an index row makes its first column row the current index row,
+    // so the key commands work on it as on the plain grid.
+    QObject::connect(groupGrid, &QTreeWidget::currentItemChanged, &main.Window(),
+                     guarded([this](QTreeWidgetItem *item, QTreeWidgetItem *) {
+                         if (!item)
+                             return;
+                         const int row = item->data(0, Qt::UserRole).toInt();
+                         indexGrid()->setCurrentIndex(IndexModel().index(row, 0));
+                     }));
+    groupGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(groupGrid, &QWidget::customContextMenuRequested, groupGrid,
+                     [this, groupGrid](QPoint at) {
+                         emit indexGrid()->customContextMenuRequested(
+                             indexGrid()->viewport()->mapFromGlobal(groupGrid->viewport()->mapToGlobal(at)));
+                     });
+    FillIndexGroups();
+
     // A double click on a structure row edits the column.
     QObject::connect(f.RowGrid, &QAbstractItemView::doubleClicked, &main.Window(),
                      guarded([&main, f] { main.Commands().Run(f.M_SpalteAendern); }));
+}
+
+QTableView *StructureGrids::indexGrid() const
+{
+    return m_grids[2].view;
+}
+
+void StructureGrids::FillIndexGroups()
+{
+    const bool on = m_main.Control<QCheckBox>("CB_IndexGroup")->isChecked();
+    auto *groupGrid = m_main.Control<QTreeWidget>("IndexGroupGrid");
+    groupGrid->setVisible(on);
+    indexGrid()->setVisible(!on);
+    groupGrid->clear();
+    if (!on)
+        return;
+    const QAbstractItemModel *model = &IndexModel();
+    const int name = columnOf(model, "Key_name"), nonUnique = columnOf(model, "Non_unique"),
+              type = columnOf(model, "Index_type"), column = columnOf(model, "Column_name"),
+              subPart = columnOf(model, "Sub_part");
+    QTreeWidgetItem *current = nullptr;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString key = rawText(model, row, name);
+        if (!current || current->text(0) != key) {
+            current = new QTreeWidgetItem(groupGrid);
+            current->setText(0, key);
+            current->setText(1, rawText(model, row, nonUnique));
+            current->setText(2, rawText(model, row, type));
+            current->setData(0, Qt::UserRole, row);
+            QFont font = current->font(0);
+            font.setBold(key == QLatin1String("PRIMARY"));
+            font.setUnderline(key == QLatin1String("PRIMARY"));
+            for (int c = 0; c < 4; ++c)
+                current->setFont(c, font);
+        }
+        QString part = rawText(model, row, column);
+        if (const QString length = rawText(model, row, subPart); !length.isEmpty())
+            part += QLatin1Char('(') + length + QLatin1Char(')');
+        current->setText(3,
+                         current->text(3).isEmpty() ? part : current->text(3) + QStringLiteral(", ") + part);
+    }
+    for (int c = 0; c < 4; ++c)
+        groupGrid->resizeColumnToContents(c);
 }
 
 StructureGrids::~StructureGrids()

@@ -62,8 +62,12 @@ public:
     DataSetModel &TablesModel() const { return *m_grids[0].model; }
     DataSetModel &RowModel() const { return *m_grids[1].model; }
     DataSetModel &IndexModel() const { return *m_grids[2].model; }
+    // Refills the grouped index list (IndexGroupGrid) from the index rows
+    // and shows it or the plain grid by the switch CB_IndexGroup.
+    void FillIndexGroups();
 
 private:
+    QTableView *indexGrid() const;
     struct Grid
     {
         QTableView *view = nullptr;

@@ -30,6 +30,10 @@ TEST_F(MainWindowTest, TheFirstBuildListsEveryDatabaseInServerOrderAndSelectsThe
     ASSERT_EQ(Tree()->topLevelItemCount(), databases.size());
     for (int i = 0; i < databases.size(); ++i)
         EXPECT_EQ(Tree()->topLevelItem(i)->text(0), databases[i]);
+    // A database's tables are listed when it is first expanded.
+    EXPECT_EQ(tableNames(Node(kDbA)), QStringList());
+    Node(kDbA)->setExpanded(true);
+    Node(kDbB)->setExpanded(true);
     EXPECT_EQ(tableNames(Node(kDbA)), (QStringList{"my table", "t1", "t2"}));
     EXPECT_EQ(tableNames(Node(kDbB)), QStringList{"b1"});
 
@@ -108,9 +112,12 @@ TEST_F(MainWindowTest, ARefreshKeepsTheExpandedDatabaseAndSelectedTableWithoutRe
     EXPECT_EQ(Selected(), kDbA + "/t2");
     EXPECT_EQ(main->CurrentTable(), "t2");
     EXPECT_EQ(main->CurrentColumn(), columnBefore);
-    // Listing queries are the connection's own and are not logged: nothing
-    // of the structure was sent again.
-    EXPECT_EQ(Monitor().LineCount(), linesBefore);
+    // Only the listings of the databases and of the expanded one were sent,
+    // nothing of the structure.
+    const QStringList sent = MonitorLines().mid(0, Monitor().LineCount() - linesBefore);
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[1], "> show full tables from " + kDbA);
+    EXPECT_EQ(sent[2], "> show databases");
     EXPECT_TRUE(main->Q_1().Active());
 }
 
@@ -280,6 +287,7 @@ TEST_F(MainWindowTest, ShowingTheIndexPageReloadsTheIndexes)
 TEST_F(MainWindowTest, AStructureErrorIsReportedAndThePanelsKeepTheNames)
 {
     Connect();
+    Node(kDbA, "t2"); // listed before the other client drops it
     execOrFail(other, {"DROP TABLE " + kDbA + ".t2"});
     Click(kDbA, "t2");
     ASSERT_EQ(shell.prompts.messages().size(), 1);
