@@ -3,6 +3,8 @@
 #include "data/DataCommands.h"
 #include "data/TFDaten.h"
 #include "data/TFFilter.h"
+#include "data/import/ImportCommands.h"
+#include "data/import/TFLog.h"
 
 #include "data/search/RecordSearch.h"
 #include "data/search/TFFeldSuche.h"
@@ -25,12 +27,14 @@ Subsystem DataSubsystem()
     s.registerWindows = [](WindowRegistry &w) {
         w.Register({3, "TFFilter", make<TFFilter>});
         w.Register({4, "TFSearch", make<TFSearch>});
+        w.Register({5, "TFLog", make<TFLog>});
         w.Register({12, "TFDaten", make<TFDaten>, 0});
         w.Register({19, "TFFeldSuche", make<TFFeldSuche>, 567});
     };
     s.install = [](MainFrame &main) {
         main.AddFeature<RecordSearch>();
         main.AddFeature<DataCommands>(); // after the search: the data window uses it
+        main.AddFeature<ImportCommands>();
     };
     return s;
 }

@@ -146,10 +146,10 @@ TEST(Startup, WindowsAreCreatedOnceInTheFixedOrder)
     EXPECT_EQ(all.front(), &main);
     // The windows built so far, in their places of the fixed creation order.
     const std::vector<QString> expected = {
-        "TFMain",           "TFAuswahl",     "TFFilter",  "TFSearch",       "TFNeuesObjekt", "TFProfile",
-        "TFObjektLoeschen", "TFOptionen",    "TFSpalte",  "TFObjektLeeren", "TFDaten",       "TFInfo",
-        "TFHilfe",          "TFNeueTabelle", "TFArbeite", "TFHelpContent",  "TFFeldSuche",   "TFDruckStrukt",
-        "TFSecureDelete",   "TFProzesse",    "TFLan",     "TFPasswort",     "TFSelectProf",
+        "TFMain",        "TFAuswahl",        "TFFilter",      "TFSearch",  "TFLog",          "TFNeuesObjekt",
+        "TFProfile",     "TFObjektLoeschen", "TFOptionen",    "TFSpalte",  "TFObjektLeeren", "TFDaten",
+        "TFInfo",        "TFHilfe",          "TFNeueTabelle", "TFArbeite", "TFHelpContent",  "TFFeldSuche",
+        "TFDruckStrukt", "TFSecureDelete",   "TFProzesse",    "TFLan",     "TFPasswort",     "TFSelectProf",
     };
     ASSERT_EQ(all.size(), expected.size());
     for (size_t i = 0; i < all.size(); ++i) {
