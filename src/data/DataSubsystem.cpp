@@ -3,6 +3,8 @@
 #include "data/DataCommands.h"
 #include "data/TFDaten.h"
 #include "data/TFFilter.h"
+#include "data/import/ImportCommands.h"
+#include "data/import/TFLog.h"
 #include "data/querybuilder/QueryBuilderCommands.h"
 #include "data/querybuilder/TFQueryBuilder.h"
 
@@ -29,6 +31,7 @@ Subsystem DataSubsystem()
     s.registerWindows = [](WindowRegistry &w) {
         w.Register({3, "TFFilter", make<TFFilter>});
         w.Register({4, "TFSearch", make<TFSearch>});
+        w.Register({5, "TFLog", make<TFLog>});
         w.Register({12, "TFDaten", make<TFDaten>, 0});
         w.Register({13, "TFSQL", make<TFSQL>, 575});
         w.Register({19, "TFFeldSuche", make<TFFeldSuche>, 567});
@@ -42,6 +45,7 @@ Subsystem DataSubsystem()
         SqlCommand &sql = main.AddFeature<SqlCommand>();
         // A builder statement that fails opens in the SQL window for correction.
         builder.SetFailedStatementHandler([&sql](const QStringList &lines) { sql.OpenWithLines(lines); });
+        main.AddFeature<ImportCommands>();
     };
     return s;
 }

@@ -48,7 +48,7 @@ protected:
         for (const char *name :
              {"M_TabNeu", "M_TabSpalteNeu", "M_SpalteLoeschen", "M_SpalteAendern", "M_SpalteRename",
               "M_Auto1", "autoincremententfernen1", "StrukturDatenkopieren1", "M_TabStruktExport",
-              "M_ExportDBStrukt", "M_DruckStrukt", "M_Rechte", "M_SQL"})
+              "M_ExportDBStrukt", "M_DruckStrukt", "M_Rechte", "M_SQL", "M_Import"})
             main->SetCommand(main->MenuItem(QString::fromLatin1(name)),
                              [this, name] { ++runs[QString::fromLatin1(name)]; });
         main->SetCommand(Popups().PRIMARYKEYlschen2, [] {});

@@ -146,15 +146,13 @@ TEST(Startup, WindowsAreCreatedOnceInTheFixedOrder)
     EXPECT_EQ(all.front(), &main);
     // The windows built so far, in their places of the fixed creation order.
     const std::vector<QString> expected = {
-        "TFMain",           "TFAuswahl",      "TFFilter",
-        "TFSearch",         "TFNeuesObjekt",  "TFProfile",
-        "TFObjektLoeschen", "TFOptionen",     "TFSpalte",
-        "TFObjektLeeren",   "TFDaten",        "TFSQL",
-        "TFInfo",           "TFHilfe",        "TFNeueTabelle",
-        "TFArbeite",        "TFHelpContent",  "TFFeldSuche",
-        "TFDruckStrukt",    "TFSecureDelete", "TFProzesse",
-        "TFBenutzer",       "TFLan",          "TFPasswort",
-        "TFSelectProf",
+        "TFMain",         "TFAuswahl",     "TFFilter",       "TFSearch",
+        "TFLog",          "TFNeuesObjekt", "TFProfile",      "TFObjektLoeschen",
+        "TFOptionen",     "TFSpalte",      "TFObjektLeeren", "TFDaten",
+        "TFSQL",          "TFInfo",        "TFHilfe",        "TFNeueTabelle",
+        "TFArbeite",      "TFHelpContent", "TFFeldSuche",    "TFDruckStrukt",
+        "TFSecureDelete", "TFProzesse",    "TFBenutzer",     "TFLan",
+        "TFPasswort",     "TFSelectProf",
         "TFQueryBuilder", // after the windows of the fixed order
     };
     ASSERT_EQ(all.size(), expected.size());

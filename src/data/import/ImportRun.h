@@ -1,0 +1,95 @@
+#pragma once
+
+#include "formats/TableReader.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+#include <mysql.h>
+
+class TMySQLServer;
+
+// What goes where: the target table, and for each of its columns that is
+// filled the column of the file it takes its value from.
+struct ImportPlan
+{
+    QString database;
+    QString table;
+    QStringList targetColumns;
+    std::vector<int> sourceColumns;        // per target column: the reader's column
+    std::vector<formats::ValueKind> kinds; // per target column
+    bool convertFormats = false;           // read numbers, dates, booleans in the settings' formats
+    formats::Settings formats;
+};
+
+struct ImportResult
+{
+    qint64 imported = 0;
+    qint64 failed = 0;
+    bool cancelled = false;
+    QString stopReason; // a file or connection failure that ended the import early
+};
+
+// Appends the rows of a reader to a table, on a connection of its own whose
+// session is strict (a value the column cannot hold is an error, never
+// changed). Rows go in multi-row INSERTs up to the server's packet size
+// where the table's engine undoes a failed statement as a whole; when such
+// a statement fails, its rows are sent again one at a time, so every bad row
+// gets its own message, in file order, and every good row is imported, as a
+// row-by-row import would. Tables of other engines get one row per
+// statement. Each statement runs through the server's runner (the working
+// window's Cancel stops it). GUI thread only.
+class ImportRun
+{
+public:
+    ImportRun(TMySQLServer &server, ImportPlan plan);
+    ~ImportRun();
+    ImportRun(const ImportRun &) = delete;
+    ImportRun &operator=(const ImportRun &) = delete;
+
+    enum class Mode { Batched, RowByRow };
+    void SetMode(Mode mode) { m_mode = mode; }
+    // The largest statement; 0: the server's max_allowed_packet, at most 4 MB.
+    void SetMaxStatementBytes(qsizetype bytes) { m_maxBytes = bytes; }
+
+    // A failing row: the reader's position and the server's "%d - %s".
+    std::function<void(const QString &message)> OnRowError;
+    // After each statement: the rows imported so far.
+    std::function<void(qint64 imported)> OnProgress;
+    // Asked before each statement; true ends the import there.
+    std::function<bool()> CancelRequested;
+    // Each statement as the SQL monitor shows it, with its row count.
+    std::function<void(const QString &sql, const QString &rows)> Log;
+
+    // Connects, reads every row and sends them. Raises the server's error
+    // when the connection or the table cannot be used at all.
+    ImportResult Run(formats::TableReader &reader);
+
+private:
+    struct Sent
+    {
+        bool ok = false;
+        bool cancelled = false;
+        bool fatal = false; // the connection is lost: nothing more can be sent
+        QString message;
+        quint64 affected = 0;
+    };
+    Sent send(const QByteArray &sql);
+    bool transactional();
+    void appendValue(QByteArray &out, int column, const formats::Cell &cell);
+    bool flush(ImportResult &result); // false: stop
+
+    TMySQLServer &m_server;
+    ImportPlan m_plan;
+    MYSQL *m_handle = nullptr;
+    Mode m_mode = Mode::Batched;
+    qsizetype m_maxBytes = 0;
+    QByteArray m_head;
+    std::vector<QByteArray> m_tuples;
+    QStringList m_positions;
+    qsizetype m_pendingBytes = 0;
+    QByteArray m_escaped;
+};

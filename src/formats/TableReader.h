@@ -1,0 +1,69 @@
+#pragma once
+
+#include "formats/TableFormat.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Readers of table data files: the counterpart of the writers. A reader is
+// opened on a file, names the columns it found, then hands out the rows one
+// at a time, front to back; nothing but the row being read is held, so a
+// file of any size streams through.
+namespace formats {
+
+// The writers' settings plus what only reading needs.
+struct ReadSettings : Settings
+{
+    // Fixed-width text: the width of each field in characters, left to
+    // right (blanks on the right of a value are padding).
+    std::vector<int> fieldWidths;
+    // A sheet, table or data source name of formats that hold several;
+    // empty: the first.
+    QString part;
+    ReadSettings() { recordSeparator = "\r\n"; }
+};
+
+class TableReader
+{
+public:
+    virtual ~TableReader() = default;
+    // Opens path and reads as far as the column names. Raises FormatError
+    // naming what is wrong with the file.
+    virtual void open(const QString &path, const ReadSettings &settings) = 0;
+    // The columns of the file: the title row's names, or Field1, Field2, ...
+    virtual const QStringList &columns() const = 0;
+    // The next row: one cell per column (missing ones null), UTF-8 text for
+    // every value; valid until the next call. False at the end of the file.
+    // Raises FormatError naming the line or record that is malformed.
+    virtual bool next(Row &row) = 0;
+    // Where the reader is, for messages: "line 12", "record 4".
+    virtual QString position() const = 0;
+    // The parts a file holds (sheets, tables); empty for formats of one.
+    virtual QStringList parts() const { return {}; }
+};
+
+struct ReaderInfo
+{
+    QString id;                // the writer's id for the same format: "csv", "xlsx", ...
+    QString title;             // shown in the wizard
+    QStringList extensions;    // without the dot, lower case
+    bool textSettings = false; // delimiter, quote, encoding and title row apply
+    std::function<std::unique_ptr<TableReader>()> make;
+};
+
+// The readers in the order the wizard lists them.
+const std::vector<ReaderInfo> &Readers();
+const ReaderInfo *FindReader(const QString &id);
+// The reader for a file: by its first bytes where they tell, else by its
+// extension; null when neither does.
+const ReaderInfo *GuessReader(const QString &path);
+
+// Registration, called once by Readers(): each file of readers adds its own.
+void AddTextReaders(std::vector<ReaderInfo> &readers);
+void AddStructuredReaders(std::vector<ReaderInfo> &readers);
+
+} // namespace formats

@@ -1,0 +1,75 @@
+// Every format the program both writes and reads: a table of awkward values
+// exported by the writer and imported by the reader into an empty copy
+// comes back value for value.
+#include "mainwindow/MainWindowFixture.h"
+
+#include "data/export/ExportRun.h"
+#include "data/import/ImportRun.h"
+#include "formats/TableReader.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+class ImportRoundTrip : public MainWindowTest
+{
+};
+
+TEST_F(ImportRoundTrip, EveryFormatWithWriterAndReaderGivesTheTableBack)
+{
+    Connect();
+    const QString columns =
+        "(id INT PRIMARY KEY, txt TEXT, vc VARCHAR(40), d DECIMAL(30,10), f DOUBLE, "
+        "day DATE, dt DATETIME(6), flag BIT(1), big BIGINT UNSIGNED) DEFAULT CHARSET=utf8mb4";
+    execOrFail(other,
+               {"CREATE TABLE " + kDbA + ".src " + columns,
+                "INSERT INTO " + kDbA +
+                    ".src VALUES (1, 'two\\r\\nlines; \"quoted\", \\'single\\'', '😀 ümlaut <&>', "
+                    "12345678901234567890.0123456789, 1.5e300, '2026-12-24', '2026-12-24 23:59:58.123456', "
+                    "b'1', 18446744073709551615),"
+                    "(2, '', ' blanks ', -0.0000000001, -0.25, '0001-01-01', '1000-01-01 00:00:00', b'0', 0),"
+                    "(3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"});
+    const QString select = "SELECT * FROM " + kDbA + ".%1 ORDER BY id";
+    const QStringList expected = allRows(other, select.arg("src"));
+    QTemporaryDir dir;
+    int formatsTried = 0;
+    for (const formats::WriterInfo &writer : formats::Writers()) {
+        const formats::ReaderInfo *reader = formats::FindReader(writer.id);
+        if (!reader)
+            continue;
+        SCOPED_TRACE(writer.id.toStdString());
+        ++formatsTried;
+        formats::ReadSettings settings;
+        settings.titleRow = true;
+        settings.tableName = QStringLiteral("src");
+        const QString path = dir.filePath("src." + writer.extension);
+        ExportQuery(main->MainServer(), kDbA, "SELECT * FROM src", writer, path, settings);
+
+        const QString copy = "copy_" + writer.id;
+        execOrFail(other, {"CREATE TABLE " + kDbA + "." + copy + " " + columns});
+        std::unique_ptr<formats::TableReader> r = reader->make();
+        r->open(path, settings);
+        ImportPlan plan;
+        plan.database = kDbA;
+        plan.table = copy;
+        plan.targetColumns = {"id", "txt", "vc", "d", "f", "day", "dt", "flag", "big"};
+        for (const QString &name : plan.targetColumns)
+            plan.sourceColumns.push_back(int(r->columns().indexOf(name)));
+        plan.kinds = {formats::ValueKind::Integer,  formats::ValueKind::Text,    formats::ValueKind::Text,
+                      formats::ValueKind::Decimal,  formats::ValueKind::Float,   formats::ValueKind::Date,
+                      formats::ValueKind::DateTime, formats::ValueKind::Boolean, formats::ValueKind::Integer};
+        plan.convertFormats = true;
+        plan.formats = settings;
+        ImportRun run(main->MainServer(), plan);
+        QStringList errors;
+        run.OnRowError = [&](const QString &m) { errors << m; };
+        const ImportResult result = run.Run(*r);
+        EXPECT_EQ(errors, QStringList());
+        EXPECT_EQ(result.imported, 3);
+        EXPECT_EQ(allRows(other, select.arg(copy)), expected);
+    }
+    if (formatsTried == 0)
+        GTEST_SKIP() << "no format has both a writer and a reader yet";
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+// Spreadsheets written by Gnumeric's converter (a program we did not write)
+// from a text file: XLSX and ODS give back the sheet's rows.
+#include "formats/readers/SheetReaders.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(SheetReader, ReadsWhatGnumericWrites)
+{
+    const QString ssconvert = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
+    if (ssconvert.isEmpty())
+        GTEST_SKIP() << "Gnumeric's ssconvert is not installed";
+    QTemporaryDir dir;
+    QFile csv(dir.filePath(QStringLiteral("in.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("id,name,amount\n1,plain,12.5\n2,ümlaut €,-3\n3,,0.25\n");
+    csv.close();
+    const struct
+    {
+        const char *file;
+        const char *exporter;
+        formats::SheetReader::Kind kind;
+    } cases[] = {{"out.xlsx", "Gnumeric_Excel:xlsx", formats::SheetReader::Kind::Xlsx},
+                 {"out.ods", "Gnumeric_OpenCalc:odf", formats::SheetReader::Kind::Ods}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString out = dir.filePath(QLatin1String(c.file));
+        QProcess p;
+        p.start(ssconvert,
+                {QStringLiteral("--export-type=") + QLatin1String(c.exporter), csv.fileName(), out});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_TRUE(QFile::exists(out)) << p.readAllStandardError().toStdString();
+        formats::SheetReader reader(c.kind);
+        formats::ReadSettings s;
+        s.titleRow = true;
+        reader.open(out, s);
+        EXPECT_EQ(reader.parts().size(), 1);
+        EXPECT_EQ(reader.columns(), QStringList({"id", "name", "amount"}));
+        std::vector<QStringList> rows;
+        formats::Row row;
+        while (reader.next(row)) {
+            QStringList values;
+            for (const formats::Cell &cell : row)
+                values << (cell.null ? QStringLiteral("<NULL>") : QString::fromUtf8(cell.bytes));
+            rows.push_back(values);
+        }
+        EXPECT_EQ(rows, (std::vector<QStringList>{
+                            {"1", "plain", "12.5"}, {"2", "ümlaut €", "-3"}, {"3", "<NULL>", "0.25"}}));
+    }
+}
+
+TEST(SheetReader, AFileThatIsNoZipIsAClearError)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("x.xlsx")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PK but not really");
+    f.close();
+    formats::SheetReader reader(formats::SheetReader::Kind::Xlsx);
+    try {
+        reader.open(f.fileName(), {});
+        FAIL() << "no error";
+    } catch (const formats::FormatError &e) {
+        EXPECT_TRUE(e.message().startsWith("The file " + f.fileName() + " cannot be opened"));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A Word document whose XML Python's zipfile module packed: the tables.
+TEST(SheetReader, ReadsTheTablesOfAWordDocument)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(python, {QString::fromLocal8Bit(qgetenv("QUARZEL_SOURCE_DIR")) +
+                         QStringLiteral("/tests/formats/readers/make_samples.py"),
+                     dir.path()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    formats::SheetReader reader(formats::SheetReader::Kind::Docx);
+    formats::ReadSettings s;
+    s.titleRow = true;
+    reader.open(dir.filePath(QStringLiteral("tables.docx")), s);
+    EXPECT_EQ(reader.parts(), QStringList({"1", "2"}));
+    EXPECT_EQ(reader.columns(), QStringList({"id", "name"}));
+    std::vector<QStringList> rows;
+    formats::Row row;
+    while (reader.next(row)) {
+        QStringList values;
+        for (const formats::Cell &cell : row)
+            values << QString::fromUtf8(cell.bytes);
+        rows.push_back(values);
+    }
+    EXPECT_EQ(rows, (std::vector<QStringList>{{"1", "two\nlines"}, {"2", "<ümlaut & €>"}}));
+}
+
+} // namespace
