@@ -48,10 +48,11 @@ void fillTables(const ServerEnv &env)
     bench::execBare(h, QStringLiteral("CREATE DATABASE %1").arg(Structure));
     bench::execBare(h, QStringLiteral("USE %1").arg(Structure));
     for (int i = 0; i < Tables; ++i)
-        bench::execBare(h, QStringLiteral("CREATE TABLE t%1 (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(40) "
-                                          "NOT NULL DEFAULT '', n DECIMAL(10,2), d DATETIME, txt TEXT, "
-                                          "KEY name (name), KEY nd (n, d)) ENGINE=MyISAM")
-                               .arg(i));
+        bench::execBare(
+            h, QStringLiteral("CREATE TABLE t%1 (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(40) "
+                              "NOT NULL DEFAULT '', n DECIMAL(10,2), d DATETIME, txt TEXT, "
+                              "KEY name (name), KEY nd (n, d)) ENGINE=MyISAM")
+                   .arg(i));
     mysql_close(h);
 }
 
@@ -63,7 +64,7 @@ double dump(const ServerEnv &env, const QString &database, bool withData, const 
     p.setProcessEnvironment(pe);
     p.setStandardOutputFile(file);
     QStringList args{QStringLiteral("--no-defaults"), QStringLiteral("-h"), env.host, QStringLiteral("-P"),
-                     QString::number(env.port), QStringLiteral("-u"), env.user};
+                     QString::number(env.port),       QStringLiteral("-u"), env.user};
     if (!withData)
         args << QStringLiteral("--no-data");
     args << QStringLiteral("--databases") << database;
@@ -108,10 +109,12 @@ int main(int argc, char **argv)
     bench::fill(env, Data, Rows);
 
     QTemporaryDir dir;
-    check(QFile::copy(QStringLiteral(QUARZEL_SOURCE_DIR "/share/lan.ini"), dir.filePath(QStringLiteral("lan.ini"))),
+    check(QFile::copy(QStringLiteral(QUARZEL_SOURCE_DIR "/share/lan.ini"),
+                      dir.filePath(QStringLiteral("lan.ini"))),
           "copying the language file");
     AppContext ctx(ProgramPaths::InDirectory(dir.path()));
-    check(ctx.settings.WriteString(Settings::General, Settings::Language, QStringLiteral("English")), "settings");
+    check(ctx.settings.WriteString(Settings::General, Settings::Language, QStringLiteral("English")),
+          "settings");
     bench::BenchPrompts prompts;
     installPrompts(&prompts);
     {
@@ -134,8 +137,7 @@ int main(int argc, char **argv)
             check(main.Commands().Run(export_), "the structure export");
             structureOurs.push_back(double(t.nsecsElapsed()) / 1e6);
             std::printf("run %d: structure of %d tables: mariadb-dump %.0f ms, export %.0f ms (%lld bytes)\n",
-                        run + 1, Tables, structureDump.back(), structureOurs.back(),
-                        QFileInfo(ours).size());
+                        run + 1, Tables, structureDump.back(), structureOurs.back(), QFileInfo(ours).size());
             std::fflush(stdout);
         }
 

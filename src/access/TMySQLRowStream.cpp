@@ -27,10 +27,7 @@ QString text(const char *s)
 
 } // namespace
 
-TMySQLRowStream::TMySQLRowStream(TMySQLServer &server)
-    : m_server(server)
-{
-}
+TMySQLRowStream::TMySQLRowStream(TMySQLServer &server) : m_server(server) {}
 
 TMySQLRowStream::~TMySQLRowStream()
 {

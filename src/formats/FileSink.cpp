@@ -59,13 +59,13 @@ void FileSink::fail(const QString &reason)
     throw FormatError(LayerTexts::Text(LayerTexts::Id::FileNotSaved, {name, reason}));
 }
 
-TemporaryTarget::TemporaryTarget(const QString &finalPath)
-    : m_final(finalPath)
+TemporaryTarget::TemporaryTarget(const QString &finalPath) : m_final(finalPath)
 {
     const QFileInfo info(finalPath);
     m_temporary = info.absoluteDir().filePath(
-        QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                                QLatin1Char('0')));
+        QStringLiteral(".%1.%2.part")
+            .arg(info.fileName())
+            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
 }
 
 TemporaryTarget::~TemporaryTarget()

@@ -10,13 +10,14 @@ namespace {
 
 // The wizard's order: the classic formats first, as users of the data window
 // know them, then the newer ones.
-const char *const Order[] = {"paradox", "dbase",  "text",      "csv",  "html",  "xlsx", "excelxml", "docx",
-                             "sylk",    "dif",    "wk1",       "wq1",  "sql",   "xml",  "sqlite",   "clipboard",
-                             "rtf",     "spss",   "pdf",       "ldif", "json",  "jsonl", "markdown", "ods"};
+const char *const Order[] = {"paradox", "dbase", "text", "csv",  "html", "xlsx",  "excelxml", "docx",
+                             "sylk",    "dif",   "wk1",  "wq1",  "sql",  "xml",   "sqlite",   "clipboard",
+                             "rtf",     "spss",  "pdf",  "ldif", "json", "jsonl", "markdown", "ods"};
 
 int rank(const QString &id)
 {
-    const auto it = std::find_if(std::begin(Order), std::end(Order), [&](const char *o) { return id == QLatin1String(o); });
+    const auto it = std::find_if(std::begin(Order), std::end(Order),
+                                 [&](const char *o) { return id == QLatin1String(o); });
     return int(it - std::begin(Order));
 }
 

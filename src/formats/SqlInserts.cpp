@@ -84,12 +84,8 @@ void AppendSqlLiteral(QByteArray &out, ValueKind kind, const Cell &cell)
 
 InsertBatcher::InsertBatcher(QByteArray head, std::vector<ValueKind> kinds, qsizetype maxBytes,
                              std::function<void(const QByteArray &)> output)
-    : m_head(std::move(head))
-    , m_kinds(std::move(kinds))
-    , m_maxBytes(maxBytes)
-    , m_output(std::move(output))
-{
-}
+    : m_head(std::move(head)), m_kinds(std::move(kinds)), m_maxBytes(maxBytes), m_output(std::move(output))
+{}
 
 void InsertBatcher::add(Row row)
 {

@@ -19,7 +19,8 @@ public:
     {
         m_sink.open(path);
         m_lineEnd = settings.recordSeparator.isEmpty() ? QByteArray("\n") : settings.recordSeparator;
-        m_sink.append(QByteArray("/*!40101 SET NAMES utf8 */;" + m_lineEnd + "/*!50503 SET NAMES utf8mb4 */;" + m_lineEnd));
+        m_sink.append(QByteArray("/*!40101 SET NAMES utf8 */;" + m_lineEnd +
+                                 "/*!50503 SET NAMES utf8mb4 */;" + m_lineEnd));
         QByteArray head = "INSERT INTO ";
         head += BackquotedName(settings.tableName.isEmpty() ? QStringLiteral("export") : settings.tableName);
         head += " (";
@@ -55,8 +56,9 @@ private:
 
 void AddSqlScriptWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("sql"), QStringLiteral("SQL script"), QStringLiteral("sql"), {},
-                       [] { return std::make_unique<SqlScriptWriter>(); }});
+    writers.push_back({QStringLiteral("sql"), QStringLiteral("SQL script"), QStringLiteral("sql"), {}, [] {
+                           return std::make_unique<SqlScriptWriter>();
+                       }});
 }
 
 } // namespace formats

@@ -18,11 +18,12 @@ namespace {
 // later): a restore never needs the server's limit raised.
 constexpr qsizetype MaxInsertBytes = 1 << 20;
 
-const char *const Prologue = "/*!40101 SET NAMES utf8 */;\r\n"
-                             "/*!50503 SET NAMES utf8mb4 */;\r\n"
-                             "/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */;\r\n"
-                             "/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;\r\n"
-                             "/*!40103 SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00' */;\r\n";
+const char *const Prologue =
+    "/*!40101 SET NAMES utf8 */;\r\n"
+    "/*!50503 SET NAMES utf8mb4 */;\r\n"
+    "/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */;\r\n"
+    "/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;\r\n"
+    "/*!40103 SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00' */;\r\n";
 
 const char *const Epilogue = "/*!40103 SET TIME_ZONE=@OLD_TIME_ZONE */;\r\n"
                              "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\r\n"
@@ -43,7 +44,8 @@ void WriteWithData(CommandContext &main, const Entries &entries, const QString &
         sink.append(entries.texts[i].toUtf8());
         sink.append(QByteArrayView(";\r\n"));
         if (i == 0 && entries.wholeDatabase)
-            sink.append((QStringLiteral("USE ") + server.QuoteIdentifier(entries.database) + ";\r\n").toUtf8());
+            sink.append(
+                (QStringLiteral("USE ") + server.QuoteIdentifier(entries.database) + ";\r\n").toUtf8());
         const QString table = i < entries.tables.size() ? entries.tables[i] : QString();
         if (table.isEmpty())
             continue;
@@ -54,7 +56,8 @@ void WriteWithData(CommandContext &main, const Entries &entries, const QString &
         // Timestamps are read in UTC, as the script writes them back.
         stream.Open(entries.database,
                     QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") +
-                        server.QuoteIdentifier(entries.database) + QLatin1Char('.') + server.QuoteIdentifier(table),
+                        server.QuoteIdentifier(entries.database) + QLatin1Char('.') +
+                        server.QuoteIdentifier(table),
                     {QStringLiteral("SET time_zone = '+00:00'")});
         const std::vector<formats::Column> described = FormatColumns(stream.Columns());
         QString head = QStringLiteral("INSERT INTO ") + server.QuoteIdentifier(table) + QStringLiteral(" (");
