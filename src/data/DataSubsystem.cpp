@@ -3,6 +3,7 @@
 #include "data/DataCommands.h"
 #include "data/TFDaten.h"
 #include "data/TFFilter.h"
+#include "data/export/ExportCommand.h"
 
 #include "data/search/RecordSearch.h"
 #include "data/search/TFFeldSuche.h"
@@ -30,7 +31,8 @@ Subsystem DataSubsystem()
     };
     s.install = [](MainFrame &main) {
         main.AddFeature<RecordSearch>();
-        main.AddFeature<DataCommands>(); // after the search: the data window uses it
+        main.AddFeature<DataCommands>();  // after the search: the data window uses it
+        main.AddFeature<ExportCommand>(); // gives the data window's export button its command
     };
     return s;
 }

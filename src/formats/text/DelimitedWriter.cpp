@@ -28,10 +28,7 @@ qsizetype characters(QByteArrayView utf8)
 class DelimitedWriter : public TableWriter
 {
 public:
-    explicit DelimitedWriter(bool rfc)
-        : m_rfc(rfc)
-    {
-    }
+    explicit DelimitedWriter(bool rfc) : m_rfc(rfc) {}
 
     void begin(const QString &path, const std::vector<Column> &columns, const Settings &settings) override
     {
@@ -39,7 +36,8 @@ public:
         m_format.emplace(m_rfc ? DisplayFormat::Plain(settings) : DisplayFormat(settings));
         m_columns = columns;
         m_delimiter = m_rfc ? QByteArray(",") : QString(settings.delimiter).toUtf8();
-        m_quote = m_rfc ? QByteArray("\"") : (settings.quote.isNull() ? QByteArray() : QString(settings.quote).toUtf8());
+        m_quote = m_rfc ? QByteArray("\"")
+                        : (settings.quote.isNull() ? QByteArray() : QString(settings.quote).toUtf8());
         m_end = m_rfc ? QByteArray("\r\n") : RecordSeparator(settings);
         m_fixed = !m_rfc && settings.fixedWidth;
         if (m_fixed) {
@@ -50,7 +48,8 @@ public:
                 if (IsNumeric(c.kind))
                     w += w / 3; // room for thousands separators
                 if (c.kind == ValueKind::Boolean)
-                    w = std::max(characters(settings.trueText.toUtf8()), characters(settings.falseText.toUtf8()));
+                    w = std::max(characters(settings.trueText.toUtf8()),
+                                 characters(settings.falseText.toUtf8()));
                 if (settings.titleRow)
                     w = std::max(w, characters(c.name.toUtf8()));
                 m_widths.push_back(w);
@@ -83,8 +82,7 @@ public:
 private:
     static constexpr qsizetype MaxFixedWidth = 255;
 
-    template<class Fill>
-    void writeLine(qint64 row, Fill fill)
+    template <class Fill> void writeLine(qint64 row, Fill fill)
     {
         m_line.clear();
         for (size_t i = 0; i < m_columns.size(); ++i) {
@@ -99,8 +97,9 @@ private:
             const bool special = needsQuotes(m_field);
             if (special && m_quote.isEmpty())
                 throw FormatError(LayerTexts::TextOr(
-                    9203, "Row %s, column %s holds the delimiter or a line break, which a file without a quote "
-                          "character cannot hold. Choose a quote character.",
+                    9203,
+                    "Row %s, column %s holds the delimiter or a line break, which a file without a quote "
+                    "character cannot hold. Choose a quote character.",
                     {QString::number(row), m_columns[i].name}));
             // An empty text is quoted to stay apart from NULL; a zero left
             // blank is no text and stays bare.
@@ -134,10 +133,11 @@ private:
         const qsizetype width = m_widths[i];
         const qsizetype n = characters(m_field);
         if (n > width || m_field.contains('\n') || m_field.contains('\r'))
-            throw FormatError(LayerTexts::TextOr(9204,
-                                                 "Row %s, column %s: the value does not fit into the column's "
-                                                 "fixed width of %s characters.",
-                                                 {QString::number(row), m_columns[i].name, QString::number(width)}));
+            throw FormatError(
+                LayerTexts::TextOr(9204,
+                                   "Row %s, column %s: the value does not fit into the column's "
+                                   "fixed width of %s characters.",
+                                   {QString::number(row), m_columns[i].name, QString::number(width)}));
         const QByteArray pad(width - n, ' ');
         const bool right = row > 0 && IsNumeric(m_columns[i].kind);
         if (i > 0)
@@ -169,10 +169,15 @@ private:
 
 void AddDelimitedWriters(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("text"), QStringLiteral("Text (delimited or fixed width)"), QStringLiteral("txt"),
-                       {}, [] { return std::make_unique<DelimitedWriter>(false); }});
-    writers.push_back({QStringLiteral("csv"), QStringLiteral("CSV (RFC 4180)"), QStringLiteral("csv"), {},
-                       [] { return std::make_unique<DelimitedWriter>(true); }});
+    writers.push_back({QStringLiteral("text"),
+                       QStringLiteral("Text (delimited or fixed width)"),
+                       QStringLiteral("txt"),
+                       {},
+                       [] { return std::make_unique<DelimitedWriter>(false); }});
+    writers.push_back(
+        {QStringLiteral("csv"), QStringLiteral("CSV (RFC 4180)"), QStringLiteral("csv"), {}, [] {
+             return std::make_unique<DelimitedWriter>(true);
+         }});
 }
 
 } // namespace formats::text

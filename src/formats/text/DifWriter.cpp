@@ -25,8 +25,8 @@ public:
         m_format.emplace(DisplayFormat::Plain(settings));
         m_encoder.emplace(QStringLiteral("Windows-1252"));
         m_sink.open(path);
-        QByteArray head = "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0," + QByteArray::number(qulonglong(columns.size())) +
-                          "\r\n\"\"\r\nTUPLES\r\n0,";
+        QByteArray head = "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0," +
+                          QByteArray::number(qulonglong(columns.size())) + "\r\n\"\"\r\nTUPLES\r\n0,";
         m_countOffset = head.size();
         head += "0000000000\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n";
         m_sink.append(head);
@@ -95,8 +95,9 @@ private:
 
 void AddDifWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("dif"), QStringLiteral("DIF"), QStringLiteral("dif"), {},
-                       [] { return std::make_unique<DifWriter>(); }});
+    writers.push_back({QStringLiteral("dif"), QStringLiteral("DIF"), QStringLiteral("dif"), {}, [] {
+                           return std::make_unique<DifWriter>();
+                       }});
 }
 
 } // namespace formats::text

@@ -28,7 +28,8 @@ public:
         m_device = std::make_unique<SinkDevice>(m_sink);
         m_xml = std::make_unique<QXmlStreamWriter>(m_device.get());
         m_xml->writeStartDocument();
-        m_xml->writeProcessingInstruction(QStringLiteral("mso-application"), QStringLiteral("progid=\"Excel.Sheet\""));
+        m_xml->writeProcessingInstruction(QStringLiteral("mso-application"),
+                                          QStringLiteral("progid=\"Excel.Sheet\""));
         m_xml->writeDefaultNamespace(Ns);
         m_xml->writeNamespace(Ns, QStringLiteral("ss"));
         m_xml->writeStartElement(Ns, QStringLiteral("Workbook"));
@@ -69,9 +70,11 @@ public:
                 QString value = QString::fromLatin1(c.bytes);
                 value = value.size() == 10 ? value + QStringLiteral("T00:00:00.000")
                                            : value.replace(10, 1, QLatin1Char('T')) + QStringLiteral(".000");
-                cell(QStringLiteral("DateTime"), value, kind == ValueKind::Date ? QStringLiteral("d") : QStringLiteral("t"));
+                cell(QStringLiteral("DateTime"), value,
+                     kind == ValueKind::Date ? QStringLiteral("d") : QStringLiteral("t"));
             } else if (kind == ValueKind::Boolean) {
-                cell(QStringLiteral("Boolean"), DisplayFormat::IsTrue(c) ? QStringLiteral("1") : QStringLiteral("0"), {});
+                cell(QStringLiteral("Boolean"),
+                     DisplayFormat::IsTrue(c) ? QStringLiteral("1") : QStringLiteral("0"), {});
             } else {
                 const QByteArray text = m_format->text(m_columns[i], c);
                 if (!XmlCanHold(text))
@@ -127,8 +130,11 @@ private:
 
 void AddExcelXmlWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("excelxml"), QStringLiteral("Excel 2003 XML spreadsheet"), QStringLiteral("xml"),
-                       {}, [] { return std::make_unique<ExcelXmlWriter>(); }});
+    writers.push_back({QStringLiteral("excelxml"),
+                       QStringLiteral("Excel 2003 XML spreadsheet"),
+                       QStringLiteral("xml"),
+                       {},
+                       [] { return std::make_unique<ExcelXmlWriter>(); }});
 }
 
 } // namespace formats::text

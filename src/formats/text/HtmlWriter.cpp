@@ -85,7 +85,8 @@ public:
         QByteArray head = "<!DOCTYPE html>" + m_end + "<html><head><meta charset=\"" +
                           m_encoder->declaredName().toLatin1() + "\"><title>";
         AppendHtml(head, settings.tableName.toUtf8(), *m_encoder);
-        head += "</title><style>td.n{text-align:right}</style></head>" + m_end + "<body>" + m_end + "<table border=\"1\">" + m_end;
+        head += "</title><style>td.n{text-align:right}</style></head>" + m_end + "<body>" + m_end +
+                "<table border=\"1\">" + m_end;
         if (settings.titleRow) {
             head += "<thead><tr>";
             for (const Column &c : columns) {
@@ -137,8 +138,9 @@ private:
 
 void AddHtmlWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("html"), QStringLiteral("HTML"), QStringLiteral("html"), {},
-                       [] { return std::make_unique<HtmlWriter>(); }});
+    writers.push_back({QStringLiteral("html"), QStringLiteral("HTML"), QStringLiteral("html"), {}, [] {
+                           return std::make_unique<HtmlWriter>();
+                       }});
 }
 
 } // namespace formats::text

@@ -79,10 +79,7 @@ bool jsonNumber(QByteArrayView v)
 class JsonWriter : public TableWriter
 {
 public:
-    explicit JsonWriter(bool lines)
-        : m_lines(lines)
-    {
-    }
+    explicit JsonWriter(bool lines) : m_lines(lines) {}
 
     void begin(const QString &path, const std::vector<Column> &columns, const Settings &) override
     {
@@ -147,10 +144,13 @@ private:
 
 void AddJsonWriters(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("json"), QStringLiteral("JSON"), QStringLiteral("json"), {},
-                       [] { return std::make_unique<JsonWriter>(false); }});
-    writers.push_back({QStringLiteral("jsonl"), QStringLiteral("JSON Lines"), QStringLiteral("jsonl"), {},
-                       [] { return std::make_unique<JsonWriter>(true); }});
+    writers.push_back({QStringLiteral("json"), QStringLiteral("JSON"), QStringLiteral("json"), {}, [] {
+                           return std::make_unique<JsonWriter>(false);
+                       }});
+    writers.push_back(
+        {QStringLiteral("jsonl"), QStringLiteral("JSON Lines"), QStringLiteral("jsonl"), {}, [] {
+             return std::make_unique<JsonWriter>(true);
+         }});
 }
 
 } // namespace formats::text

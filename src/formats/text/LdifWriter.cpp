@@ -125,8 +125,9 @@ private:
 
 void AddLdifWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("ldif"), QStringLiteral("LDIF"), QStringLiteral("ldif"), {},
-                       [] { return std::make_unique<LdifWriter>(); }});
+    writers.push_back({QStringLiteral("ldif"), QStringLiteral("LDIF"), QStringLiteral("ldif"), {}, [] {
+                           return std::make_unique<LdifWriter>();
+                       }});
 }
 
 } // namespace formats::text

@@ -66,10 +66,7 @@ bool appendLmbcs(QByteArray &out, QByteArrayView utf8)
 class LotusSheet : public TableWriter
 {
 public:
-    explicit LotusSheet(bool quattro)
-        : m_quattro(quattro)
-    {
-    }
+    explicit LotusSheet(bool quattro) : m_quattro(quattro) {}
 
     void begin(const QString &path, const std::vector<Column> &columns, const Settings &settings) override
     {
@@ -161,7 +158,8 @@ private:
     {
         m_text.clear();
         if (!appendLmbcs(m_text, utf8) || m_text.size() > MaxLabel)
-            CannotHold(row, m_columns[column].name, m_quattro ? QStringLiteral("WQ1") : QStringLiteral("WK1"));
+            CannotHold(row, m_columns[column].name,
+                       m_quattro ? QStringLiteral("WQ1") : QStringLiteral("WK1"));
         cellHead(Label, quint16(5 + 1 + m_text.size() + 1), column);
         m_record += '\'';
         m_record += m_text;
@@ -169,9 +167,11 @@ private:
     }
     [[noreturn]] void tooLarge(const QString &limit)
     {
-        throw FormatError(LayerTexts::TextOr(9206, "The format %s holds at most %s rows and 256 columns; the result "
-                                                   "is larger. Nothing has been saved.",
-                                             {m_quattro ? QStringLiteral("WQ1") : QStringLiteral("WK1"), limit}));
+        throw FormatError(
+            LayerTexts::TextOr(9206,
+                               "The format %s holds at most %s rows and 256 columns; the result "
+                               "is larger. Nothing has been saved.",
+                               {m_quattro ? QStringLiteral("WQ1") : QStringLiteral("WK1"), limit}));
     }
 
     bool m_quattro;

@@ -84,8 +84,10 @@ private:
 
 void AddMarkdownWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("markdown"), QStringLiteral("Markdown table"), QStringLiteral("md"), {},
-                       [] { return std::make_unique<MarkdownWriter>(); }});
+    writers.push_back(
+        {QStringLiteral("markdown"), QStringLiteral("Markdown table"), QStringLiteral("md"), {}, [] {
+             return std::make_unique<MarkdownWriter>();
+         }});
 }
 
 } // namespace formats::text

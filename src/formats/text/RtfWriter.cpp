@@ -24,7 +24,8 @@ public:
         for (size_t i = 0; i < columns.size(); ++i)
             m_rowHead += "\\cellx" + QByteArray::number(int(i + 1) * width);
         m_rowHead += "\r\n\\pard\\intbl ";
-        m_sink.append(QByteArrayView("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs18\r\n"));
+        m_sink.append(QByteArrayView(
+            "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs18\r\n"));
         if (settings.titleRow) {
             m_line = m_rowHead;
             for (const Column &c : columns) {
@@ -98,8 +99,9 @@ private:
 
 void AddRtfWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("rtf"), QStringLiteral("RTF"), QStringLiteral("rtf"), {},
-                       [] { return std::make_unique<RtfWriter>(); }});
+    writers.push_back({QStringLiteral("rtf"), QStringLiteral("RTF"), QStringLiteral("rtf"), {}, [] {
+                           return std::make_unique<RtfWriter>();
+                       }});
 }
 
 } // namespace formats::text

@@ -16,11 +16,7 @@ namespace formats::text {
 class SinkDevice : public QIODevice
 {
 public:
-    explicit SinkDevice(FileSink &sink)
-        : m_sink(sink)
-    {
-        open(QIODevice::WriteOnly);
-    }
+    explicit SinkDevice(FileSink &sink) : m_sink(sink) { open(QIODevice::WriteOnly); }
     void check()
     {
         if (m_error)

@@ -91,8 +91,9 @@ private:
 
 void AddSylkWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("sylk"), QStringLiteral("SYLK"), QStringLiteral("slk"), {},
-                       [] { return std::make_unique<SylkWriter>(); }});
+    writers.push_back({QStringLiteral("sylk"), QStringLiteral("SYLK"), QStringLiteral("slk"), {}, [] {
+                           return std::make_unique<SylkWriter>();
+                       }});
 }
 
 } // namespace formats::text

@@ -71,14 +71,11 @@ QByteArray HexText(QByteArrayView bytes)
 }
 
 DisplayFormat::DisplayFormat(const Settings &settings)
-    : m_thousands(settings.thousandsSeparator.toUtf8())
-    , m_decimal(settings.decimalSeparator.toUtf8())
-    , m_dateSeparator(QString(settings.dateSeparator).toUtf8())
-    , m_timeSeparator(QString(settings.timeSeparator).toUtf8())
-    , m_true(settings.trueText.toUtf8())
-    , m_false(settings.falseText.toUtf8())
-    , m_fourDigitYears(settings.fourDigitYears)
-    , m_blankZeros(settings.blankZeros)
+    : m_thousands(settings.thousandsSeparator.toUtf8()), m_decimal(settings.decimalSeparator.toUtf8()),
+      m_dateSeparator(QString(settings.dateSeparator).toUtf8()),
+      m_timeSeparator(QString(settings.timeSeparator).toUtf8()), m_true(settings.trueText.toUtf8()),
+      m_false(settings.falseText.toUtf8()), m_fourDigitYears(settings.fourDigitYears),
+      m_blankZeros(settings.blankZeros)
 {
     if (m_decimal.isEmpty())
         m_decimal = ".";
@@ -270,9 +267,11 @@ void Encoder::append(QByteArray &out, QByteArrayView utf8, qint64 row, const QSt
             const QString where = row == 0 ? LayerTexts::TextOr(9201, "the title row") : QString::number(row);
             throw FormatError(LayerTexts::TextOr(
                 9200,
-                "Row %s, column %s: the character %s (U+%s) cannot be written in the character set %s. Nothing "
+                "Row %s, column %s: the character %s (U+%s) cannot be written in the character set %s. "
+                "Nothing "
                 "has been saved; choose UTF-8 to keep every character.",
-                {where, column, QString::fromUcs4(&c, 1), QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')),
+                {where, column, QString::fromUcs4(&c, 1),
+                 QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')),
                  declaredName()}));
         }
         out += byteOf(c);
@@ -294,18 +293,19 @@ bool IsSheetDate(QByteArrayView value)
 
 void CannotHold(qint64 row, const QString &column, const QString &format)
 {
-    throw FormatError(LayerTexts::TextOr(9205,
-                                         "Row %s, column %s: the format %s cannot hold this value (a character "
-                                         "outside its character set, a line break or control character, or more "
-                                         "text than it allows). Nothing has been saved.",
-                                         {QString::number(row), column, format}));
+    throw FormatError(
+        LayerTexts::TextOr(9205,
+                           "Row %s, column %s: the format %s cannot hold this value (a character "
+                           "outside its character set, a line break or control character, or more "
+                           "text than it allows). Nothing has been saved.",
+                           {QString::number(row), column, format}));
 }
 
 void PatchFile(const QString &path, qint64 offset, QByteArrayView bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || !file.seek(offset) || file.write(bytes.data(), bytes.size()) != bytes.size() ||
-        !file.flush())
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(offset) ||
+        file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush())
         throw FormatError(LayerTexts::Text(LayerTexts::Id::FileNotSaved, {path, file.errorString()}));
 }
 

@@ -113,7 +113,8 @@ public:
             m_xml->writeStartElement(QStringLiteral("field"));
             m_xml->writeAttribute(QStringLiteral("name"), column.name);
             if (column.kind == ValueKind::Boolean) {
-                m_xml->writeCharacters(DisplayFormat::IsTrue(cell) ? QStringLiteral("1") : QStringLiteral("0"));
+                m_xml->writeCharacters(DisplayFormat::IsTrue(cell) ? QStringLiteral("1")
+                                                                   : QStringLiteral("0"));
             } else if (column.kind == ValueKind::Binary || !XmlCanHold(cell.bytes)) {
                 m_xml->writeAttribute(QStringLiteral("encoding"), QStringLiteral("base64"));
                 m_xml->writeCharacters(
@@ -146,8 +147,9 @@ private:
 
 void AddXmlWriter(std::vector<WriterInfo> &writers)
 {
-    writers.push_back({QStringLiteral("xml"), QStringLiteral("XML"), QStringLiteral("xml"), {},
-                       [] { return std::make_unique<XmlWriter>(); }});
+    writers.push_back({QStringLiteral("xml"), QStringLiteral("XML"), QStringLiteral("xml"), {}, [] {
+                           return std::make_unique<XmlWriter>();
+                       }});
 }
 
 } // namespace formats::text

@@ -32,7 +32,8 @@ Table Rows(bool all)
     Table rows = {
         {v("1"), v("He said \"hi\"; a,b"), v("12345678901234567890.1234567890"), v("18446744073709551615"),
          v("2024-02-29"), Value(QByteArray("\x01", 1)), Value(QByteArray("\x00\xff", 2))},
-        {v("2"), v("line1\r\nline2\nend"), v("-0.5000000000"), v("0"), null, Value(QByteArray("\x00", 1)), null},
+        {v("2"), v("line1\r\nline2\nend"), v("-0.5000000000"), v("0"), null, Value(QByteArray("\x00", 1)),
+         null},
         {v("3"), v(""), null, null, v("1999-12-31"), null, v("")},
         {v("4"), null, v("0.0000000000"), v("42"), null, null, null},
         {v("5"), v("Grüße 😀 Ünï"), v("1.5000000000"), v("7"), null, null, null},

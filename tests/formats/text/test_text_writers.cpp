@@ -109,7 +109,8 @@ TEST_F(TextWriters, FixedWidthLinesUpColumns)
     s.fixedWidth = true;
     s.titleRow = true;
     Write(QStringLiteral("text"), path(QStringLiteral("f.txt")), Rows(false), s);
-    const QStringList lines = QString::fromUtf8(readAll(path(QStringLiteral("f.txt")))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(readAll(path(QStringLiteral("f.txt"))))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 5);
     for (const QString &line : lines)
         EXPECT_EQ(line.size(), lines[0].size()) << line.toStdString();
@@ -170,7 +171,10 @@ TEST_F(TextWriters, SheetFormatsReadBackThroughGnumeric)
                     want = Lenient(want);
                 }
                 if (columns[col].kind == ValueKind::Boolean && QLatin1String(c.id) == QLatin1String("html"))
-                    EXPECT_EQ(got, expected[r][col] ? (expected[r][col]->front() == '\x01' ? QStringLiteral("1") : QStringLiteral("0")) : QString());
+                    EXPECT_EQ(got, expected[r][col]
+                                       ? (expected[r][col]->front() == '\x01' ? QStringLiteral("1")
+                                                                              : QStringLiteral("0"))
+                                       : QString());
                 else
                     EXPECT_EQ(got, want);
             }
@@ -184,7 +188,9 @@ TEST_F(TextWriters, ClassicSheetsStopAtWhatTheyCannotHold)
         const char *id;
         const char *where; // row and column named in the message
     };
-    const Case cases[] = {{"sylk", "Row 2, column txt"}, {"dif", "Row 2, column txt"}, {"wk1", "Row 5, column txt"},
+    const Case cases[] = {{"sylk", "Row 2, column txt"},
+                          {"dif", "Row 2, column txt"},
+                          {"wk1", "Row 5, column txt"},
                           {"wq1", "Row 5, column txt"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id);
@@ -207,16 +213,20 @@ TEST_F(TextWriters, Windows1252ReportsTheValueItCannotHold)
             Write(QString::fromLatin1(id), path(QStringLiteral("w")), Rows(), s);
             ADD_FAILURE() << "no error";
         } catch (const formats::FormatError &e) {
-            EXPECT_TRUE(e.message().startsWith(QLatin1String("Row 5, column txt"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QLatin1String("Row 5, column txt")))
+                << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QStringLiteral("U+1F600")));
         }
     }
     // What the code page holds is written in it; HTML writes the rest as references.
     Write(QStringLiteral("csv"), path(QStringLiteral("w.csv")), Rows(false), s);
-    EXPECT_TRUE(readAll(path(QStringLiteral("w.csv"))).contains("Stra\xdf" "e"));
+    EXPECT_TRUE(readAll(path(QStringLiteral("w.csv")))
+                    .contains("Stra\xdf"
+                              "e"));
     Write(QStringLiteral("html"), path(QStringLiteral("w.html")), Rows(), s);
     const QByteArray html = readAll(path(QStringLiteral("w.html")));
-    EXPECT_TRUE(html.contains("Gr\xfc\xdf" "e &#128512;"));
+    EXPECT_TRUE(html.contains("Gr\xfc\xdf"
+                              "e &#128512;"));
     EXPECT_TRUE(html.contains("charset=\"windows-1252\""));
 }
 
@@ -274,8 +284,10 @@ TEST_F(TextWriters, JsonKeepsTypes)
         EXPECT_EQ(first[QLatin1String("txt")], QJsonValue(QStringLiteral("He said \"hi\"; a,b")));
         EXPECT_TRUE(first[QLatin1String("dec")].isDouble());
         EXPECT_TRUE(first[QLatin1String("flag")].isBool() && first[QLatin1String("flag")].toBool());
-        EXPECT_EQ(QByteArray::fromBase64(first[QLatin1String("blob")].toString().toLatin1()), QByteArray("\x00\xff", 2));
-        EXPECT_EQ(rows[1].toObject()[QLatin1String("txt")], QJsonValue(QStringLiteral("line1\r\nline2\nend")));
+        EXPECT_EQ(QByteArray::fromBase64(first[QLatin1String("blob")].toString().toLatin1()),
+                  QByteArray("\x00\xff", 2));
+        EXPECT_EQ(rows[1].toObject()[QLatin1String("txt")],
+                  QJsonValue(QStringLiteral("line1\r\nline2\nend")));
         EXPECT_TRUE(rows[1].toObject()[QLatin1String("d")].isNull());
         EXPECT_EQ(rows[2].toObject()[QLatin1String("txt")], QJsonValue(QString()));
         EXPECT_EQ(rows[4].toObject()[QLatin1String("txt")], QJsonValue(QStringLiteral("Grüße 😀 Ünï")));
@@ -324,7 +336,8 @@ TEST_F(TextWriters, LdifEntriesReadBack)
 TEST_F(TextWriters, MarkdownAndRtfTablesHoldEveryCell)
 {
     Write(QStringLiteral("markdown"), path(QStringLiteral("a.md")), Rows());
-    const QStringList lines = QString::fromUtf8(readAll(path(QStringLiteral("a.md")))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(readAll(path(QStringLiteral("a.md"))))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 8);
     // Cells split at pipes that are not escaped.
     const auto cells = [](const QString &line) {
