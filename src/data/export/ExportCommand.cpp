@@ -55,7 +55,7 @@ ExportCommand::ExportCommand(MainFrame &main)
     : m_main(main)
 {
     if (auto *daten = main.Windows().Find<TFDaten>())
-        main.Commands().Set(daten->ExportItem(), [this] { Run(); });
+        main.SetCommand(daten->ExportItem(), [this] { Run(); });
 }
 
 QString ExportCommand::ShownStatement(TMySQLDataset &q)
