@@ -37,9 +37,17 @@ double client(const ServerEnv &env, const QString &file)
     pe.insert(QStringLiteral("MYSQL_PWD"), env.password); // not on the command line
     p.setProcessEnvironment(pe);
     p.setStandardOutputFile(file);
-    const QStringList args{QStringLiteral("--no-defaults"), QStringLiteral("--batch"), QStringLiteral("--quick"),
-                           QStringLiteral("-h"), env.host, QStringLiteral("-P"), QString::number(env.port),
-                           QStringLiteral("-u"), env.user, QStringLiteral("-e"), Select,
+    const QStringList args{QStringLiteral("--no-defaults"),
+                           QStringLiteral("--batch"),
+                           QStringLiteral("--quick"),
+                           QStringLiteral("-h"),
+                           env.host,
+                           QStringLiteral("-P"),
+                           QString::number(env.port),
+                           QStringLiteral("-u"),
+                           env.user,
+                           QStringLiteral("-e"),
+                           Select,
                            QString::fromLatin1(Data)};
     QElapsedTimer t;
     t.start();
@@ -89,16 +97,18 @@ int main(int argc, char **argv)
         qint64 peak = before;
         QElapsedTimer t;
         t.start();
-        const qint64 rows = ExportQuery(server, QString::fromLatin1(Data), Select, *csv, ours, formats::Settings{},
-                                        [&](qint64) { peak = std::max(peak, residentKb()); });
+        const qint64 rows =
+            ExportQuery(server, QString::fromLatin1(Data), Select, *csv, ours, formats::Settings{},
+                        [&](qint64) { peak = std::max(peak, residentKb()); });
         csvTimes.push_back(double(t.nsecsElapsed()) / 1e6);
         peak = std::max(peak, residentKb());
         peakGrowthKb = std::max(peakGrowthKb, peak - before);
         check(rows == Rows, "every row exported");
-        std::printf("run %d: %d rows: mariadb --batch --quick %.0f ms (%lld bytes), CSV export %.0f ms (%lld bytes), "
-                    "resident memory grew %lld KiB\n",
-                    run + 1, Rows, cli.back(), QFileInfo(theirs).size(), csvTimes.back(), QFileInfo(ours).size(),
-                    peak - before);
+        std::printf(
+            "run %d: %d rows: mariadb --batch --quick %.0f ms (%lld bytes), CSV export %.0f ms (%lld bytes), "
+            "resident memory grew %lld KiB\n",
+            run + 1, Rows, cli.back(), QFileInfo(theirs).size(), csvTimes.back(), QFileInfo(ours).size(),
+            peak - before);
         if (xlsx) {
             const QString sheet = dir.filePath(QStringLiteral("ours.xlsx"));
             QElapsedTimer tx;

@@ -51,8 +51,7 @@ private:
 
 } // namespace
 
-ExportCommand::ExportCommand(MainFrame &main)
-    : m_main(main)
+ExportCommand::ExportCommand(MainFrame &main) : m_main(main)
 {
     if (auto *daten = main.Windows().Find<TFDaten>())
         main.SetCommand(daten->ExportItem(), [this] { Run(); });
@@ -100,12 +99,15 @@ void ExportCommand::Run()
     try {
         WorkingWindowScope scope(m_main.Working());
         ProgressText progress(m_main.Working());
-        rows = ExportQuery(m_main.MainServer(), q.DatabaseName(), sql, *format, path, settings, [&](qint64 n) {
-            progress.show(LayerTexts::Format(text(9227), {QString::number(n)}));
-        });
+        rows =
+            ExportQuery(m_main.MainServer(), q.DatabaseName(), sql, *format, path, settings, [&](qint64 n) {
+                progress.show(LayerTexts::Format(text(9227), {QString::number(n)}));
+            });
     } catch (const formats::FormatError &e) {
         prompts().showError(e.message());
         return;
     }
-    prompts().showInfo(LayerTexts::Format(text(9226), {QString::number(rows), path.isEmpty() ? format->title : QDir::toNativeSeparators(path)}));
+    prompts().showInfo(
+        LayerTexts::Format(text(9226), {QString::number(rows),
+                                        path.isEmpty() ? format->title : QDir::toNativeSeparators(path)}));
 }

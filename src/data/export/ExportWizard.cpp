@@ -53,10 +53,9 @@ QString shown(QChar c)
 
 } // namespace
 
-ExportWizard::ExportWizard(std::function<QString(int)> text, const QString &specificationFolder, QWidget *parent)
-    : QDialog(parent)
-    , m_text(std::move(text))
-    , m_folder(specificationFolder)
+ExportWizard::ExportWizard(std::function<QString(int)> text, const QString &specificationFolder,
+                           QWidget *parent)
+    : QDialog(parent), m_text(std::move(text)), m_folder(specificationFolder)
 {
     setObjectName(QStringLiteral("ExportWizard"));
     const auto t = [this](int id, const char *english) {
@@ -237,7 +236,8 @@ void ExportWizard::SaveSpecification(const QString &path) const
 void ExportWizard::LoadSpecification(const QString &path)
 {
     QSettings f(path, QSettings::IniFormat);
-    if (!QFileInfo::exists(path) || f.status() != QSettings::NoError || !f.childGroups().contains(QStringLiteral("Export")))
+    if (!QFileInfo::exists(path) || f.status() != QSettings::NoError ||
+        !f.childGroups().contains(QStringLiteral("Export")))
         throw formats::FormatError(
             LayerTexts::TextOr(9228, "The export specification %s could not be read.", {path}));
     formats::Settings s;
@@ -248,7 +248,8 @@ void ExportWizard::LoadSpecification(const QString &path)
     };
     s.delimiter = ch("Delimiter", s.delimiter);
     s.quote = ch("Quote", s.quote);
-    s.recordSeparator = QByteArray::fromHex(f.value(QStringLiteral("RecordSeparator"), QStringLiteral("0d0a")).toString().toLatin1());
+    s.recordSeparator = QByteArray::fromHex(
+        f.value(QStringLiteral("RecordSeparator"), QStringLiteral("0d0a")).toString().toLatin1());
     s.encoding = f.value(QStringLiteral("Encoding"), s.encoding).toString();
     s.titleRow = f.value(QStringLiteral("TitleRow"), s.titleRow).toBool();
     s.fixedWidth = f.value(QStringLiteral("FixedWidth"), s.fixedWidth).toBool();

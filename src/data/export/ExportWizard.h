@@ -20,7 +20,8 @@ class ExportWizard : public QDialog
     Q_OBJECT
 
 public:
-    ExportWizard(std::function<QString(int)> text, const QString &specificationFolder, QWidget *parent = nullptr);
+    ExportWizard(std::function<QString(int)> text, const QString &specificationFolder,
+                 QWidget *parent = nullptr);
 
     QString FormatId() const;
     void SelectFormat(const QString &id); // the first format when id is unknown

@@ -72,6 +72,7 @@ protected:
         return f.readAll();
     }
 
+    ScriptedPrompts &prompts = shell.prompts;
     TFDaten *daten = nullptr;
     QTemporaryDir dir;
 };
@@ -90,7 +91,7 @@ TEST_F(ExportWizardTest, ButtonWritesTheRowsWithTheDataWindowsSettingsAndRemembe
     });
     // First run: Paradox when it is offered, else the first format.
     const QString first = formats::FindWriter(QStringLiteral("paradox")) ? QStringLiteral("paradox")
-                                                                          : formats::Writers().front().id;
+                                                                         : formats::Writers().front().id;
     EXPECT_EQ(preselected, first);
     // ";" between fields, CR LF, "." for thousands and dates, "," decimals,
     // no title row; UTF-8.
@@ -127,11 +128,12 @@ TEST_F(ExportWizardTest, AValueTheCharacterSetLacksIsReportedAndTheOldFileStays)
         return 1;
     });
     EXPECT_EQ(prompts.messages().value(prompts.messages().size() - 1),
-              LayerTexts::Format(main->GetText(9200), {QStringLiteral("3"), QStringLiteral("name"),
-                                                       QStringLiteral("😀"), QStringLiteral("1F600"),
-                                                       QStringLiteral("windows-1252")}));
+              LayerTexts::Format(main->GetText(9200),
+                                 {QStringLiteral("3"), QStringLiteral("name"), QStringLiteral("😀"),
+                                  QStringLiteral("1F600"), QStringLiteral("windows-1252")}));
     EXPECT_EQ(Read(path), QByteArray("old"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("rows.csv")}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("rows.csv")}));
 }
 
 TEST_F(ExportWizardTest, SpecificationsKeepEverySetting)
