@@ -3,6 +3,7 @@
 #include "data/DataCommands.h"
 #include "data/TFDaten.h"
 #include "data/TFFilter.h"
+#include "data/export/ExportCommand.h"
 #include "data/import/ImportCommands.h"
 #include "data/import/TFLog.h"
 #include "data/querybuilder/QueryBuilderCommands.h"
@@ -40,7 +41,8 @@ Subsystem DataSubsystem()
     };
     s.install = [](MainFrame &main) {
         main.AddFeature<RecordSearch>();
-        main.AddFeature<DataCommands>(); // after the search: the data window uses it
+        main.AddFeature<DataCommands>();  // after the search: the data window uses it
+        main.AddFeature<ExportCommand>(); // gives the data window's export button its command
         QueryBuilderCommands &builder = main.AddFeature<QueryBuilderCommands>();
         SqlCommand &sql = main.AddFeature<SqlCommand>();
         // A builder statement that fails opens in the SQL window for correction.

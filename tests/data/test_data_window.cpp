@@ -375,7 +375,6 @@ TEST_F(DataWindowTest, ALongFilterIsCancelledFromTheWorkingWindowAndTheWindowSta
 TEST_F(DataWindowTest, TheExportButtonWaitsForItsCommandAndSearchAsksForAText)
 {
     ShowContent([&](TFDaten &w) {
-        EXPECT_FALSE(W<QPushButton>("B_Exportieren")->isEnabled());
         int exports = 0;
         main->SetCommand(w.ExportItem(), [&] { ++exports; });
         ::Click(w, "B_Exportieren");

@@ -3,6 +3,8 @@
 #include "access/TMySQLRowStream.h"
 #include "formats/FileSink.h"
 
+#include <optional>
+
 namespace {
 
 formats::ValueKind kindOf(const TFieldInfo &info)
@@ -69,9 +71,13 @@ qint64 ExportQuery(TMySQLServer &server, const QString &database, const QString 
     TMySQLRowStream stream(server);
     stream.Open(database, sql);
     const std::vector<formats::Column> columns = FormatColumns(stream.Columns());
-    formats::TemporaryTarget target(path);
+    // A format without a file extension writes no file (the clipboard).
+    const bool toFile = !format.extension.isEmpty();
+    std::optional<formats::TemporaryTarget> target;
+    if (toFile)
+        target.emplace(path);
     std::unique_ptr<formats::TableWriter> writer = format.make();
-    writer->begin(target.path(), columns, settings);
+    writer->begin(toFile ? target->path() : QString(), columns, settings);
     std::vector<formats::Cell> cells(columns.size());
     qint64 rows = 0;
     const auto take = [&](const TMySQLValueView *values) {
@@ -87,6 +93,7 @@ qint64 ExportQuery(TMySQLServer &server, const QString &database, const QString 
             progress(rows);
     }
     writer->finish();
-    target.commit();
+    if (target)
+        target->commit();
     return rows;
 }

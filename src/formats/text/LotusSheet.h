@@ -1,0 +1,14 @@
+#pragma once
+
+#include "formats/TableFormat.h"
+
+#include <memory>
+
+namespace formats::text {
+
+// The worksheets of Lotus 1-2-3 release 2 (WK1) and Quattro Pro for DOS
+// (WQ1): the same small binary records, told apart by the version in the
+// first record.
+std::unique_ptr<TableWriter> MakeLotusSheet(bool quattro);
+
+} // namespace formats::text
