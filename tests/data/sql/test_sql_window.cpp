@@ -193,7 +193,7 @@ TEST_F(SqlWindowTest, SkeletonButtonsAppendTheirLines)
         ::Click(*sql, c.button); // twice: the lines twice
         EXPECT_EQ(sql->Text(), c.expected + c.expected.mid(2));
     }
-    EXPECT_FALSE(sql->findChild<QPushButton *>("B_Builder1")->isEnabled()); // no builder given
+    EXPECT_TRUE(sql->findChild<QPushButton *>("B_Builder1")->isEnabled()); // the query builder's
 }
 
 TEST_F(SqlWindowTest, LoadAndSaveKeepTheTextByteForByte)
