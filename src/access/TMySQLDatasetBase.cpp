@@ -1,5 +1,6 @@
 #include "access/TMySQLDatasetBase.h"
 
+#include "access/FieldLength.h"
 #include "access/MySQLStrUtils.h"
 #include "access/TMySQLFields.h"
 #include "access/TMySQLServer.h"
@@ -13,18 +14,6 @@
 #include <poll.h>
 
 namespace {
-
-// The library reports column lengths in bytes of the connection's character
-// set; field sizes are in characters.
-unsigned long lengthInCharacters(const MYSQL_FIELD &f)
-{
-    unsigned maxLen = 1;
-    if (f.charsetnr != 63) {
-        if (const MARIADB_CHARSET_INFO *cs = mariadb_get_charset_by_nr(f.charsetnr))
-            maxLen = cs->char_maxlen ? cs->char_maxlen : 1;
-    }
-    return f.length / maxLen;
-}
 
 QString text(const char *s)
 {
@@ -553,7 +542,7 @@ void TMySQLDatasetBase::buildDescriptors()
         info.defaultValue = !masterValue.isEmpty() ? masterValue : text(f->def);
         info.fieldType = int(f->type);
         info.charsetNr = f->charsetnr;
-        info.length = lengthInCharacters(*f);
+        info.length = LengthInCharacters(*f);
         info.maxLength = f->max_length;
         info.flags = f->flags;
         info.decimals = f->decimals;

@@ -1,24 +1,13 @@
 #include "access/TMySQLRowStream.h"
 
 #include "access/ClientApi.h"
+#include "access/FieldLength.h"
 #include "access/TMySQLServer.h"
 #include "dataset/DatabaseError.h"
 
 #include <mysql.h>
 
 namespace {
-
-// Lengths come in bytes of the connection's character set; TFieldInfo
-// holds characters, as the record sets' descriptors do.
-unsigned long charactersOf(const MYSQL_FIELD &f)
-{
-    unsigned width = 1;
-    if (f.charsetnr != 63) {
-        if (const MARIADB_CHARSET_INFO *cs = mariadb_get_charset_by_nr(f.charsetnr))
-            width = cs->char_maxlen ? cs->char_maxlen : 1;
-    }
-    return f.length / width;
-}
 
 QString text(const char *s)
 {
@@ -79,7 +68,7 @@ void TMySQLRowStream::Open(const QString &database, const QString &sql, const QS
         info.tableName = text(f->table);
         info.fieldType = int(f->type);
         info.charsetNr = f->charsetnr;
-        info.length = charactersOf(*f);
+        info.length = LengthInCharacters(*f);
         info.flags = f->flags;
         info.decimals = f->decimals;
         if (info.hasFlag(TFieldInfo::EnumFlag))
