@@ -47,9 +47,11 @@ SqlCommand::SqlCommand(MainFrame &main) : m_main(main)
     if (QTreeWidget *tree = main.Window().findChild<QTreeWidget *>(QStringLiteral("DB_Tree"))) {
         QAbstractItemModel *model = tree->model();
         const auto stale = [this] { m_namesStale = true; };
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, &main.Window(), stale);
-        QObject::connect(model, &QAbstractItemModel::rowsRemoved, &main.Window(), stale);
-        QObject::connect(model, &QAbstractItemModel::modelReset, &main.Window(), stale);
+        // Connected for this command's lifetime only: the tree outlives it and
+        // resets its model while the main window is destroyed.
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &m_lifetime, stale);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, &m_lifetime, stale);
+        QObject::connect(model, &QAbstractItemModel::modelReset, &m_lifetime, stale);
     }
     main.AddConnectionListener([this](bool) { m_namesStale = true; });
     window();

@@ -2,6 +2,7 @@
 
 #include "shell/MainFeature.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,7 @@ private:
     void showResult();
 
     MainFrame &m_main;
+    QObject m_lifetime; // the context of the tree's signal connections
     TFSQL *m_window = nullptr;
     QString m_namesDatabase;
     QStringList m_names;
