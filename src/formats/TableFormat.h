@@ -105,7 +105,7 @@ public:
 
 struct WriterInfo
 {
-    QString id;        // stable, used in saved export specifications: "csv", "xlsx", ...
+    QString id;        // stable, used in saved export presets: "csv", "xlsx", ...
     QString title;     // shown in the wizard (English; the wizard may translate by id)
     QString extension; // without the dot
     QString note;      // shown beside the format, e.g. what is written instead of the named format

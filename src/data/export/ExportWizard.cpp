@@ -53,9 +53,8 @@ QString shown(QChar c)
 
 } // namespace
 
-ExportWizard::ExportWizard(std::function<QString(int)> text, const QString &specificationFolder,
-                           QWidget *parent)
-    : QDialog(parent), m_text(std::move(text)), m_folder(specificationFolder)
+ExportWizard::ExportWizard(std::function<QString(int)> text, const QString &presetFolder, QWidget *parent)
+    : QDialog(parent), m_text(std::move(text)), m_folder(presetFolder)
 {
     setObjectName(QStringLiteral("ExportWizard"));
     const auto t = [this](int id, const char *english) {
@@ -130,9 +129,9 @@ ExportWizard::ExportWizard(std::function<QString(int)> text, const QString &spec
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("B_OK"));
     buttons->button(QDialogButtonBox::Ok)->setText(t(9209, "Export..."));
-    auto *save = buttons->addButton(t(9224, "Save specification..."), QDialogButtonBox::ActionRole);
+    auto *save = buttons->addButton(t(9224, "Save preset..."), QDialogButtonBox::ActionRole);
     save->setObjectName(QStringLiteral("B_SpecSave"));
-    auto *load = buttons->addButton(t(9225, "Load specification..."), QDialogButtonBox::ActionRole);
+    auto *load = buttons->addButton(t(9225, "Load preset..."), QDialogButtonBox::ActionRole);
     load->setObjectName(QStringLiteral("B_SpecLoad"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -205,7 +204,7 @@ void ExportWizard::SetSettings(const formats::Settings &s)
     m_blankZeros->setChecked(s.blankZeros);
 }
 
-void ExportWizard::SaveSpecification(const QString &path) const
+void ExportWizard::SavePreset(const QString &path) const
 {
     const formats::Settings s = Settings();
     QSettings f(path, QSettings::IniFormat);
@@ -233,13 +232,13 @@ void ExportWizard::SaveSpecification(const QString &path) const
         throw formats::FormatError(LayerTexts::Text(LayerTexts::Id::FileNotSaved, {path, QString()}));
 }
 
-void ExportWizard::LoadSpecification(const QString &path)
+void ExportWizard::LoadPreset(const QString &path)
 {
     QSettings f(path, QSettings::IniFormat);
     if (!QFileInfo::exists(path) || f.status() != QSettings::NoError ||
         !f.childGroups().contains(QStringLiteral("Export")))
         throw formats::FormatError(
-            LayerTexts::TextOr(9228, "The export specification %s could not be read.", {path}));
+            LayerTexts::TextOr(9228, "The export preset %s could not be read.", {path}));
     formats::Settings s;
     f.beginGroup(QStringLiteral("Export"));
     const auto ch = [&](const char *key, QChar def) {
@@ -276,7 +275,7 @@ void ExportWizard::saveClicked()
     if (path.isEmpty())
         return;
     try {
-        SaveSpecification(path);
+        SavePreset(path);
     } catch (const formats::FormatError &e) {
         prompts().showError(e.message());
     }
@@ -289,7 +288,7 @@ void ExportWizard::loadClicked()
     if (path.isEmpty())
         return;
     try {
-        LoadSpecification(path);
+        LoadPreset(path);
     } catch (const formats::FormatError &e) {
         prompts().showError(e.message());
     }

@@ -13,25 +13,24 @@ class QListWidget;
 
 // The export form of the data window: the formats of formats::Writers() and
 // every setting they take, and the saving and loading of these choices as
-// export specifications (small INI files). Texts come from the language
+// export presets (small INI files). Texts come from the language
 // file through text (the interface language).
 class ExportWizard : public QDialog
 {
     Q_OBJECT
 
 public:
-    ExportWizard(std::function<QString(int)> text, const QString &specificationFolder,
-                 QWidget *parent = nullptr);
+    ExportWizard(std::function<QString(int)> text, const QString &presetFolder, QWidget *parent = nullptr);
 
     QString FormatId() const;
     void SelectFormat(const QString &id); // the first format when id is unknown
     formats::Settings Settings() const;
     void SetSettings(const formats::Settings &settings);
 
-    // Specification files: the format and every setting. Load raises
+    // Preset files: the format and every setting. Load raises
     // formats::FormatError for a file that cannot be read.
-    void SaveSpecification(const QString &path) const;
-    void LoadSpecification(const QString &path);
+    void SavePreset(const QString &path) const;
+    void LoadPreset(const QString &path);
 
 private:
     void saveClicked();

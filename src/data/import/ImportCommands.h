@@ -29,8 +29,8 @@ public:
     void Imp_wizAfterImport();
 
     const QStringList &ErrorList() const { return m_errors; }
-    // Where specifications are kept (default: the user's config folder).
-    void SetSpecificationFolder(const QString &folder) { m_specFolder = folder; }
+    // Where presets are kept (default: the user's config folder).
+    void SetPresetFolder(const QString &folder) { m_specFolder = folder; }
     // Asked before each statement of the import; true cancels (for a
     // cancel that does not come through the working window).
     void SetCancelCheck(std::function<bool(qint64 imported)> check) { m_cancelCheck = std::move(check); }

@@ -50,8 +50,8 @@ QString ImportText(ImportTextId id, const QStringList &args)
     case ImportTextId::Skip:
         english = "(skip)";
         break;
-    case ImportTextId::Specification:
-        english = "Import specification";
+    case ImportTextId::Preset:
+        english = "Import preset";
         break;
     }
     return LayerTexts::TextOr(int(id), english, args);

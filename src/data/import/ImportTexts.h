@@ -19,7 +19,7 @@ enum class ImportTextId {
     FixedWidths = 9266,
     DataFormats = 9267,
     Skip = 9268,
-    Specification = 9269,
+    Preset = 9269,
 };
 
 QString ImportText(ImportTextId id, const QStringList &args = {});

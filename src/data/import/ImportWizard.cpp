@@ -75,8 +75,8 @@ QString languageCaption(AppContext &ctx, int tag, const char *fallback)
 } // namespace
 
 ImportWizard::ImportWizard(AppContext &ctx, const QString &table, std::vector<Field> fields,
-                           QString specificationFolder, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_fields(std::move(fields)), m_specs(std::move(specificationFolder))
+                           QString presetFolder, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_fields(std::move(fields)), m_specs(std::move(presetFolder))
 {
     setObjectName(QStringLiteral("ImportWizard"));
     setWindowTitle(ImportText(ImportTextId::Caption, {table}));
@@ -183,7 +183,7 @@ void ImportWizard::build()
     m_spec = static_cast<QComboBox *>(named(new QComboBox, "C_Spec"));
     m_spec->setEditable(true);
     m_spec->setMinimumWidth(200);
-    specRow->addWidget(new QLabel(ImportText(ImportTextId::Specification)));
+    specRow->addWidget(new QLabel(ImportText(ImportTextId::Preset)));
     specRow->addWidget(m_spec);
     auto *load = static_cast<QPushButton *>(
         named(new QPushButton(languageCaption(m_ctx, 629, "Laden")), "B_SpecLoad"));
@@ -221,10 +221,9 @@ void ImportWizard::build()
     for (QCheckBox *c : {m_titleRow, m_fixed})
         connect(c, &QCheckBox::toggled, this, guarded(onChange));
     connect(m_encoding, &QComboBox::currentTextChanged, this, guarded(onChange));
-    connect(load, &QPushButton::clicked, this, guarded([this] { LoadSpecification(m_spec->currentText()); }));
-    connect(save, &QPushButton::clicked, this, guarded([this] { SaveSpecification(m_spec->currentText()); }));
-    connect(remove, &QPushButton::clicked, this,
-            guarded([this] { DeleteSpecification(m_spec->currentText()); }));
+    connect(load, &QPushButton::clicked, this, guarded([this] { LoadPreset(m_spec->currentText()); }));
+    connect(save, &QPushButton::clicked, this, guarded([this] { SavePreset(m_spec->currentText()); }));
+    connect(remove, &QPushButton::clicked, this, guarded([this] { DeletePreset(m_spec->currentText()); }));
     connect(ok, &QPushButton::clicked, this, guarded([this] { accept(); }));
     connect(cancel, &QPushButton::clicked, this, guarded([this] { reject(); }));
     resize(900, 600);
@@ -396,9 +395,9 @@ void ImportWizard::SetMapping(int field, int column)
     combo->setCurrentIndex(combo->findData(column));
 }
 
-ImportSpecification ImportWizard::current() const
+ImportPreset ImportWizard::current() const
 {
-    ImportSpecification spec;
+    ImportPreset spec;
     spec.format = Format() ? Format()->id : QString();
     spec.settings = Settings();
     spec.convertFormats = ConvertFormats();
@@ -416,7 +415,7 @@ void ImportWizard::refillSpecs()
     m_spec->setCurrentText(text);
 }
 
-bool ImportWizard::SaveSpecification(const QString &name)
+bool ImportWizard::SavePreset(const QString &name)
 {
     if (name.trimmed().isEmpty())
         return false;
@@ -429,9 +428,9 @@ bool ImportWizard::SaveSpecification(const QString &name)
     return true;
 }
 
-bool ImportWizard::LoadSpecification(const QString &name)
+bool ImportWizard::LoadPreset(const QString &name)
 {
-    const std::optional<ImportSpecification> spec = m_specs.Load(name.trimmed());
+    const std::optional<ImportPreset> spec = m_specs.Load(name.trimmed());
     if (!spec)
         return false;
     m_loading = true;
@@ -447,7 +446,7 @@ bool ImportWizard::LoadSpecification(const QString &name)
     return true;
 }
 
-bool ImportWizard::DeleteSpecification(const QString &name)
+bool ImportWizard::DeletePreset(const QString &name)
 {
     QString error;
     if (!m_specs.Remove(name.trimmed(), error)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/import/ImportSpecifications.h"
+#include "data/import/ImportPresets.h"
 #include "formats/TableReader.h"
 
 #include <QDialog>
@@ -16,7 +16,7 @@ class QTableWidget;
 
 // The import wizard: the file and its format, the text settings, a preview
 // of the first rows as the reader sees them, the data formats, which column
-// of the file fills which field of the table, and the saved specifications.
+// of the file fills which field of the table, and the saved presets.
 // It reads only the first rows of the file; the command runs the import
 // once it is accepted.
 class ImportWizard : public QDialog
@@ -30,8 +30,8 @@ public:
         formats::ValueKind kind = formats::ValueKind::Text;
     };
 
-    ImportWizard(AppContext &ctx, const QString &table, std::vector<Field> fields,
-                 QString specificationFolder, QWidget *parent = nullptr);
+    ImportWizard(AppContext &ctx, const QString &table, std::vector<Field> fields, QString presetFolder,
+                 QWidget *parent = nullptr);
     ~ImportWizard() override;
 
     // Chooses a file: guesses its format and, for text, its delimiter;
@@ -51,21 +51,21 @@ public:
     // What the preview shows, or the reader's error.
     QString PreviewError() const;
 
-    bool SaveSpecification(const QString &name);
-    bool LoadSpecification(const QString &name);
-    bool DeleteSpecification(const QString &name);
-    QStringList SpecificationNames() const { return m_specs.Names(); }
+    bool SavePreset(const QString &name);
+    bool LoadPreset(const QString &name);
+    bool DeletePreset(const QString &name);
+    QStringList PresetNames() const { return m_specs.Names(); }
 
 private:
     void build();
     void reload(); // the preview and the mapping from the current settings
     void mapByName();
     void refillSpecs();
-    ImportSpecification current() const;
+    ImportPreset current() const;
 
     AppContext &m_ctx;
     std::vector<Field> m_fields;
-    ImportSpecifications m_specs;
+    ImportPresets m_specs;
     QStringList m_columns;
     bool m_loading = false;
 

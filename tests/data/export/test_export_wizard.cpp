@@ -136,7 +136,7 @@ TEST_F(ExportWizardTest, AValueTheCharacterSetLacksIsReportedAndTheOldFileStays)
               QStringList({QStringLiteral("rows.csv")}));
 }
 
-TEST_F(ExportWizardTest, SpecificationsKeepEverySetting)
+TEST_F(ExportWizardTest, PresetsKeepEverySetting)
 {
     ExportWizard w([this](int id) { return main->GetText(id); }, dir.filePath(QStringLiteral("specs")));
     Choose(w, QStringLiteral("html"));

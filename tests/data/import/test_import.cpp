@@ -29,7 +29,7 @@ protected:
         Connect();
         import = main->Feature<ImportCommands>();
         ASSERT_NE(import, nullptr);
-        import->SetSpecificationFolder(dir.filePath(QStringLiteral("config")));
+        import->SetPresetFolder(dir.filePath(QStringLiteral("config")));
     }
 
     QString WriteFile(const QString &name, const QByteArray &bytes)
@@ -199,7 +199,7 @@ TEST_F(ImportTest, DataFormatsAreReadOnlyWhereAValueMatchesThemWhole)
               QStringList({"1|1234.500|2026-12-24|1|1.234,5", "2|12.500|2026-12-24|0|24.12.2026"}));
 }
 
-TEST_F(ImportTest, SpecificationsAreSavedLoadedAndDeletedByName)
+TEST_F(ImportTest, PresetsAreSavedLoadedAndDeletedByName)
 {
     CreateTable("s (a INT, b INT)");
     const QString path = WriteFile("s.csv", "x|y\n1|2\n");
@@ -213,16 +213,16 @@ TEST_F(ImportTest, SpecificationsAreSavedLoadedAndDeletedByName)
         wizard->SetSettings(s, false);
         wizard->SetMapping(0, 1); // a <- y
         wizard->SetMapping(1, 0); // b <- x
-        EXPECT_TRUE(wizard->SaveSpecification("swap"));
-        EXPECT_TRUE(wizard->SaveSpecification("other"));
-        EXPECT_TRUE(wizard->DeleteSpecification("other"));
-        EXPECT_EQ(wizard->SpecificationNames(), QStringList({"swap"}));
+        EXPECT_TRUE(wizard->SavePreset("swap"));
+        EXPECT_TRUE(wizard->SavePreset("other"));
+        EXPECT_TRUE(wizard->DeletePreset("other"));
+        EXPECT_EQ(wizard->PresetNames(), QStringList({"swap"}));
         // Back to the defaults, then the saved settings and mapping again.
         formats::ReadSettings plain;
         plain.titleRow = true;
         wizard->SetSettings(plain, true);
         EXPECT_EQ(wizard->Mapping(), std::vector<int>({-1, -1}));
-        EXPECT_TRUE(wizard->LoadSpecification("swap"));
+        EXPECT_TRUE(wizard->LoadPreset("swap"));
         EXPECT_EQ(wizard->Mapping(), std::vector<int>({1, 0}));
         return 1;
     });

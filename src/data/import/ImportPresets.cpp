@@ -1,4 +1,4 @@
-#include "data/import/ImportSpecifications.h"
+#include "data/import/ImportPresets.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,25 +43,25 @@ QChar textChar(const QJsonValue &v, QChar fallback)
 
 } // namespace
 
-QString ImportSpecifications::FilePath() const
+QString ImportPresets::FilePath() const
 {
-    return m_folder + QStringLiteral("/import-specifications.json");
+    return m_folder + QStringLiteral("/import-presets.json");
 }
 
-QStringList ImportSpecifications::Names() const
+QStringList ImportPresets::Names() const
 {
     QStringList names = readAll(FilePath()).keys();
     names.sort(Qt::CaseInsensitive);
     return names;
 }
 
-std::optional<ImportSpecification> ImportSpecifications::Load(const QString &name) const
+std::optional<ImportPreset> ImportPresets::Load(const QString &name) const
 {
     const QJsonObject all = readAll(FilePath());
     if (!all.contains(name))
         return std::nullopt;
     const QJsonObject o = all.value(name).toObject();
-    ImportSpecification spec;
+    ImportPreset spec;
     formats::ReadSettings &s = spec.settings;
     spec.format = o.value("format").toString();
     s.delimiter = textChar(o.value("delimiter"), s.delimiter);
@@ -86,7 +86,7 @@ std::optional<ImportSpecification> ImportSpecifications::Load(const QString &nam
     return spec;
 }
 
-bool ImportSpecifications::Save(const QString &name, const ImportSpecification &spec, QString &error)
+bool ImportPresets::Save(const QString &name, const ImportPreset &spec, QString &error)
 {
     QJsonObject all = readAll(FilePath());
     const formats::ReadSettings &s = spec.settings;
@@ -116,7 +116,7 @@ bool ImportSpecifications::Save(const QString &name, const ImportSpecification &
     return writeAll(m_folder, FilePath(), all, error);
 }
 
-bool ImportSpecifications::Remove(const QString &name, QString &error)
+bool ImportPresets::Remove(const QString &name, QString &error)
 {
     QJsonObject all = readAll(FilePath());
     if (!all.contains(name))

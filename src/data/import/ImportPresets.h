@@ -10,7 +10,7 @@
 
 // What the wizard was set to for one kind of file: format, text and data
 // formats, and which column of the file fills which field.
-struct ImportSpecification
+struct ImportPreset
 {
     QString format;
     formats::ReadSettings settings;
@@ -18,17 +18,17 @@ struct ImportSpecification
     QMap<QString, QString> mapping; // field -> column of the file; empty: skipped
 };
 
-// The user's saved specifications by name, kept in one JSON file in a
+// The user's saved presets by name, kept in one JSON file in a
 // folder (the user's config folder), rewritten atomically.
-class ImportSpecifications
+class ImportPresets
 {
 public:
-    explicit ImportSpecifications(QString folder) : m_folder(std::move(folder)) {}
+    explicit ImportPresets(QString folder) : m_folder(std::move(folder)) {}
 
     QStringList Names() const;
-    std::optional<ImportSpecification> Load(const QString &name) const;
+    std::optional<ImportPreset> Load(const QString &name) const;
     // Return false with the reason in error when the file cannot be written.
-    bool Save(const QString &name, const ImportSpecification &spec, QString &error);
+    bool Save(const QString &name, const ImportPreset &spec, QString &error);
     bool Remove(const QString &name, QString &error);
 
     QString FilePath() const;
