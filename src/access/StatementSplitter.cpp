@@ -11,8 +11,8 @@
 // One state machine serves both text forms: UTF-8 bytes (StatementList) and
 // UTF-16 code units (the QString forms, which so never convert the script).
 // It reads a script as a sequence of chunks and keeps its state between
-// them; the list form feeds each line as a chunk and its CR LF through
-// lineBreak(). A look-ahead past the end of a chunk reads NUL, which for every
+// them; the list form feeds each line as a chunk and the line feed between
+// lines through lineBreak(). A look-ahead past the end of a chunk reads NUL, which for every
 // rule means the same as the CR that really follows a line there.
 //
 // The bulk of a script is string contents and runs of ordinary characters, so
@@ -40,15 +40,15 @@ template <typename Char> bool isClientBlank(Char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// A blank in the middle of ordinary text is copied as it is when the next
-// character is ordinary too; before another blank or what may start a
-// comment or be dropped it is left to step(), which turns the whole run into
-// one blank.
-template <typename Char> bool isNormalSpecial(Char c, Char next)
+// What ordinary text may hold up to the next character that needs a decision:
+// one that ends a statement, opens a string, name, comment or macro
+// reference, may be the sandbox switch, may be the CR of a CR LF, or the NUL
+// that ends the script. Blanks are ordinary text: they are kept as they stand.
+template <typename Char> bool isNormalSpecial(Char c)
 {
     switch (code(c)) {
-    case ' ':
-        return isBlank(next) || next == 0 || next == '-' || next == '#' || next == '/' || next == '\\';
+    case 0:
+    case '\r':
     case ';':
     case '\'':
     case '"':
@@ -56,12 +56,11 @@ template <typename Char> bool isNormalSpecial(Char c, Char next)
     case '#':
     case '-':
     case '/':
-    case '*':
     case '[':
     case '\\':
         return true;
     default:
-        return code(c) <= 32;
+        return false;
     }
 }
 
@@ -74,7 +73,6 @@ template <> struct Lanes<char>
     static constexpr std::size_t count = 16;
     static __m128i splat(char c) { return _mm_set1_epi8(c); }
     static __m128i eq(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
-    static __m128i atMost32(__m128i a) { return _mm_cmpeq_epi8(_mm_min_epu8(a, _mm_set1_epi8(32)), a); }
     static unsigned first(unsigned mask) { return unsigned(__builtin_ctz(mask)); }
 };
 
@@ -83,10 +81,6 @@ template <> struct Lanes<char16_t>
     static constexpr std::size_t count = 8;
     static __m128i splat(char16_t c) { return _mm_set1_epi16(short(c)); }
     static __m128i eq(__m128i a, __m128i b) { return _mm_cmpeq_epi16(a, b); }
-    static __m128i atMost32(__m128i a)
-    {
-        return _mm_cmpeq_epi16(_mm_subs_epu16(a, _mm_set1_epi16(32)), _mm_setzero_si128());
-    }
     static unsigned first(unsigned mask) { return unsigned(__builtin_ctz(mask)) / 2; }
 };
 
@@ -97,22 +91,23 @@ template <typename Char> __m128i load(const Char *p)
 
 #endif
 
-// Index of the first of a, b or NUL in s[i..n), or n.
+// Index of the first of a, b, c or NUL in s[i..n), or n.
 template <typename Char>
-[[gnu::always_inline]] inline std::size_t findAny(const Char *s, std::size_t i, std::size_t n, Char a, Char b)
+[[gnu::always_inline]] inline std::size_t findAny(const Char *s, std::size_t i, std::size_t n, Char a, Char b,
+                                                  Char c)
 {
 #if defined(__SSE2__)
     using L = Lanes<Char>;
-    const __m128i va = L::splat(a), vb = L::splat(b), zero = _mm_setzero_si128();
+    const __m128i va = L::splat(a), vb = L::splat(b), vc = L::splat(c), zero = _mm_setzero_si128();
     for (; i + L::count <= n; i += L::count) {
         const __m128i x = load(s + i);
-        const unsigned mask = unsigned(
-            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(L::eq(x, va), L::eq(x, vb)), L::eq(x, zero))));
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(L::eq(x, va), L::eq(x, vb)), _mm_or_si128(L::eq(x, vc), L::eq(x, zero)))));
         if (mask)
             return i + L::first(mask);
     }
 #endif
-    while (i < n && s[i] != a && s[i] != b && s[i] != 0)
+    while (i < n && s[i] != a && s[i] != b && s[i] != c && s[i] != 0)
         ++i;
     return i;
 }
@@ -123,30 +118,23 @@ template <typename Char>
 {
 #if defined(__SSE2__)
     using L = Lanes<Char>;
-    const __m128i space = L::splat(' '), semicolon = L::splat(';'), quote = L::splat('\''),
+    const __m128i zero = _mm_setzero_si128(), semicolon = L::splat(';'), quote = L::splat('\''),
                   dquote = L::splat('"'), backquote = L::splat('`'), hash = L::splat('#'),
-                  minus = L::splat('-'), slash = L::splat('/'), star = L::splat('*'), bracket = L::splat('['),
-                  backslash = L::splat('\\');
-    // The next character is read too, so one more must be there.
-    for (; i + L::count < n; i += L::count) {
-        const __m128i x = load(s + i), next = load(s + i + 1);
-        const __m128i nextBreaks =
-            _mm_or_si128(_mm_or_si128(_mm_or_si128(L::atMost32(next), L::eq(next, minus)),
-                                      _mm_or_si128(L::eq(next, hash), L::eq(next, slash))),
-                         L::eq(next, backslash));
-        const __m128i plainSpace = _mm_andnot_si128(nextBreaks, L::eq(x, space));
-        __m128i special = _mm_andnot_si128(plainSpace, L::atMost32(x));
-        special = _mm_or_si128(special, _mm_or_si128(L::eq(x, semicolon), L::eq(x, quote)));
-        special = _mm_or_si128(special, _mm_or_si128(L::eq(x, dquote), L::eq(x, backquote)));
-        special = _mm_or_si128(special, _mm_or_si128(L::eq(x, hash), L::eq(x, minus)));
-        special = _mm_or_si128(special, _mm_or_si128(L::eq(x, slash), L::eq(x, star)));
-        special = _mm_or_si128(special, _mm_or_si128(L::eq(x, bracket), L::eq(x, backslash)));
-        if (const unsigned mask = unsigned(_mm_movemask_epi8(special)))
+                  minus = L::splat('-'), slash = L::splat('/'), bracket = L::splat('['),
+                  backslash = L::splat('\\'), cr = L::splat('\r');
+    for (; i + L::count <= n; i += L::count) {
+        const __m128i x = load(s + i);
+        const __m128i a = _mm_or_si128(_mm_or_si128(L::eq(x, zero), L::eq(x, semicolon)),
+                                       _mm_or_si128(L::eq(x, quote), L::eq(x, dquote)));
+        const __m128i b = _mm_or_si128(_mm_or_si128(L::eq(x, backquote), L::eq(x, hash)),
+                                       _mm_or_si128(L::eq(x, minus), L::eq(x, slash)));
+        const __m128i c = _mm_or_si128(_mm_or_si128(L::eq(x, bracket), L::eq(x, backslash)), L::eq(x, cr));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), c))))
             return i + L::first(mask);
     }
 #endif
     for (; i < n; ++i)
-        if (isNormalSpecial(s[i], i + 1 < n ? s[i + 1] : Char(0)))
+        if (isNormalSpecial(s[i]))
             return i;
     return n;
 }
@@ -158,6 +146,7 @@ public:
     BufferSink(std::string &buffer, std::vector<Span> &spans) : m_buffer(buffer), m_spans(spans) {}
 
     std::size_t size() const { return m_buffer.size() - m_start; }
+    char back() const { return m_buffer.back(); }
     void append(const char *p, std::size_t n) { m_buffer.append(p, n); }
     void push(char c) { m_buffer.push_back(c); }
     // Keeps the statement when it is more than a ";", without blanks and
@@ -192,6 +181,7 @@ public:
     explicit StringListSink(QStringList &list) : m_list(list) {}
 
     std::size_t size() const { return m_current.size(); }
+    char16_t back() const { return m_current.back(); }
     void append(const char16_t *p, std::size_t n) { m_current.append(p, n); }
     void push(char16_t c) { m_current.push_back(c); }
     void end()
@@ -236,25 +226,32 @@ public:
         flush();
     }
 
-    // The CR LF between two lines of the list form; the same as feeding it.
+    // The line feed between two lines of the list form; the same as feeding it.
     void lineBreak()
     {
         if (m_done)
             return;
         m_versionComment = false;
         switch (m_state) {
+        case LineComment:
+            // The line feed ends it and stays.
+            m_state = Normal;
+            if (!statementEmpty()) {
+                separate();
+                put('\n');
+            }
+            break;
         case Normal:
-            m_separated = true;
+            if (!statementEmpty()) {
+                separate();
+                put('\n');
+            }
             break;
         case Quoted:
         case Backquoted:
         case Macro:
-            m_escape = false; // an escaped CR is kept like any other
-            put('\r');
+            m_escape = false; // a backslash at the end of a line escapes its line feed
             put('\n');
-            break;
-        case LineComment:
-            m_state = Normal;
             break;
         case BlockComment:
             break;
@@ -338,8 +335,9 @@ private:
         m_runStart = m_runEnd;
     }
 
-    // Keeps m_chunk[i..j). After a separation one blank comes first, unless
-    // the kept text starts with a blank, which then stands for it.
+    // Keeps m_chunk[i..j). A block comment dropped since the last kept
+    // character leaves one blank in its place unless that character is a
+    // blank.
     [[gnu::always_inline]] void take(std::size_t i, std::size_t j)
     {
         if (!m_separated && i == m_runEnd) [[likely]]
@@ -350,17 +348,25 @@ private:
 
     [[gnu::noinline]] void takeAfterGap(std::size_t i, std::size_t j)
     {
-        if (m_separated) {
-            m_separated = false;
-            if (m_chunk[i] != ' ' && !statementEmpty())
-                put(' ');
-        }
+        separate();
         if (i != m_runEnd) {
             flush();
             m_runStart = i;
         }
         m_runEnd = j;
     }
+
+    // The blank that stands for a dropped comment, where one is due.
+    void separate()
+    {
+        if (m_separated) {
+            m_separated = false;
+            if (!statementEmpty() && !isBlank(lastKept()))
+                put(' ');
+        }
+    }
+
+    Char lastKept() const { return m_runEnd > m_runStart ? m_chunk[m_runEnd - 1] : Char(m_out.back()); }
 
     // Writes a character that is not in the chunk at that place.
     void put(Char c)
@@ -380,9 +386,9 @@ private:
         case Backquoted:
             return skipBackquoted(s, i, n);
         case LineComment:
-            return findAny(s, i, n, Char('\n'), Char('\n'));
+            return findAny(s, i, n, Char('\n'), Char('\n'), Char('\n'));
         case BlockComment:
-            return findAny(s, i, n, Char('*'), Char('/'));
+            return findAny(s, i, n, Char('*'), Char('/'), Char('/'));
         case Macro:
             break;
         }
@@ -395,16 +401,13 @@ private:
     {
         for (;;) {
             if (statementEmpty()) {
-                // A statement may start with the client's DELIMITER command,
-                // which step() recognises.
-                std::size_t k = i;
-                while (k < n && s[k] != 0 && isBlank(s[k]))
-                    ++k;
-                if (k < n && (s[k] == 'd' || s[k] == 'D')) {
-                    if (k > i)
-                        m_separated = true;
-                    return k;
-                }
+                // Blanks before a statement are not kept. A statement may
+                // start with the client's DELIMITER command, which step()
+                // recognises.
+                while (i < n && s[i] != 0 && isBlank(s[i]))
+                    ++i;
+                if (i < n && (s[i] == 'd' || s[i] == 'D'))
+                    return i;
             }
             const std::size_t j = plainRun(s, i, n);
             if (j > i)
@@ -421,11 +424,6 @@ private:
                 take(j, j + 1);
                 m_state = Backquoted;
                 i = skipBackquoted(s, j + 1, n);
-            } else if (c != 0 && isBlank(c)) {
-                m_separated = true;
-                i = j + 1;
-                while (i < n && isBlank(s[i]))
-                    ++i;
             } else {
                 return j;
             }
@@ -434,19 +432,20 @@ private:
         }
     }
 
-    // Escapes and the closing quote are taken here too; a NUL, and a
-    // backslash at the end of the chunk, are left to step().
+    // Escapes and the closing quote are taken here too; a NUL, a CR (also
+    // after a backslash), and a backslash at the end of the chunk, are left to
+    // step().
     std::size_t skipQuoted(const Char *s, std::size_t i, std::size_t n)
     {
         std::size_t j = i;
         for (std::size_t from = i;; from = j + 2) {
-            j = findAny(s, from, n, m_quote, Char('\\'));
+            j = findAny(s, from, n, m_quote, Char('\\'), Char('\r'));
             if (j < n && s[j] == m_quote) {
                 take(i, j + 1);
                 m_state = Normal;
                 return j + 1;
             }
-            if (j >= n || s[j] != '\\' || j + 1 >= n || s[j + 1] == 0)
+            if (j >= n || s[j] != '\\' || j + 1 >= n || s[j + 1] == 0 || s[j + 1] == '\r')
                 break;
         }
         if (j > i)
@@ -456,7 +455,7 @@ private:
 
     std::size_t skipBackquoted(const Char *s, std::size_t i, std::size_t n)
     {
-        const std::size_t j = findAny(s, i, n, Char('`'), Char('`'));
+        const std::size_t j = findAny(s, i, n, Char('`'), Char('\r'), Char('\r'));
         if (j < n && s[j] == '`') {
             take(i, j + 1);
             m_state = Normal;
@@ -478,6 +477,8 @@ private:
             m_done = true;
             return n;
         }
+        if (s[i] == '\r' && at(s, i + 1, n) == '\n')
+            ++i; // the backslash escapes the line feed
         if (s[i] == '\n')
             m_versionComment = false;
         take(i, i + 1);
@@ -494,6 +495,8 @@ private:
         }
         if (c == '\n')
             m_versionComment = false; // the client forgets it at every line end
+        if (c == '\r' && at(s, i + 1, n) == '\n')
+            return i + 1; // a CR LF line end is read as a line feed
         switch (m_state) {
         case Normal:
             if (!m_delimiter.empty()) {
@@ -510,8 +513,7 @@ private:
                 return delimiterCommand(s, i, n);
             if (c == '#' || (c == '-' && at(s, i + 1, n) == '-' &&
                              (at(s, i + 2, n) == 0 || isClientBlank(at(s, i + 2, n)) || statementEmpty()))) {
-                m_state = LineComment;
-                m_separated = true;
+                m_state = LineComment; // its line feed separates what it stood between
                 return i + 1;
             }
             if (opensComment(s, i, n)) {
@@ -519,10 +521,8 @@ private:
                 m_separated = true;
                 return i + 2;
             }
-            if (isBlank(c)) {
-                m_separated = true;
+            if (isBlank(c) && statementEmpty())
                 return i + 1;
-            }
             if (c == '\\' && at(s, i + 1, n) == '-')
                 return i + 2; // the sandbox switch
             if (opensVersionComment(s, i, n))
@@ -557,8 +557,11 @@ private:
                 m_state = Normal;
             return i + 1;
         case LineComment:
-            if (c == '\n')
+            // The line feed that ends the comment is kept.
+            if (c == '\n') {
                 m_state = Normal;
+                return i;
+            }
             return i + 1;
         case BlockComment:
             if (opensComment(s, i, n))
@@ -589,7 +592,7 @@ private:
     State m_state = Normal;
     Char m_quote = 0;
     bool m_versionComment = false;       // a "/*!" is open
-    bool m_separated = false;            // blanks or comments since the last kept character
+    bool m_separated = false;            // a block comment dropped since the last kept character
     bool m_escape = false;               // a chunk ended right after a backslash in a string
     bool m_done = false;                 // a NUL ended the script
     std::basic_string<Char> m_delimiter; // set by DELIMITER; empty while it is ";"

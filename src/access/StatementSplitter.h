@@ -16,9 +16,14 @@
 //   "*/" outside strings, or up to the end of its line; while it is open, a
 //   "*/" inside an ordinary comment closes the "/*!" and not the comment.
 // - A macro reference runs from "[" up to and including the next "]" or blank.
-// - Between two kept pieces, any run of blanks, control characters and
-//   comments becomes one blank, so each statement is one line; blanks and
-//   control characters at both ends are removed.
+// - Blanks, line breaks and control characters inside a statement are kept
+//   as they stand, as the client sends them: a routine body keeps its lines,
+//   and the server's "at line N" points at the line the user wrote. A
+//   comment is dropped: the line feed that ends a line comment is kept, and
+//   where the character kept before a block comment is not a blank, one
+//   blank takes its place. Blanks and control characters at both ends of a
+//   statement are removed. A CR LF line end is read as a line feed, in
+//   strings too (the client reads a script line by line).
 // - The script ends at its first NUL.
 //
 // - "\-" outside strings and comments is dropped: it is the client's sandbox
@@ -74,7 +79,8 @@ private:
 };
 
 // Replaces the lines of the list by the statements of its text, the lines
-// joined with CR LF (so a string that spans lines holds CR LF).
+// joined with line feeds (so a string that spans lines holds a line feed, as
+// it would from a file).
 void SplitStatements(QStringList &list);
 // The statements of a script.
 QStringList SplitStatementsOf(const QString &script);

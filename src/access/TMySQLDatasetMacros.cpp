@@ -31,6 +31,11 @@ void chopSuffix(QString &s, int n)
 
 QString TMySQLDatasetBase::ExpandSQL(const QString &text, bool firstPass)
 {
+    // With no macro reference and no condition to put in, the statement goes
+    // as written: rebuilding it from its tokens would fold its line breaks,
+    // and a routine body is stored as it is sent.
+    if (firstPass && (m_macroStart.isEmpty() || !text.contains(m_macroStart)) && ConditionText().isEmpty())
+        return text;
     TBasicParser parser(text);
     parser.ConfigureForSql(m_macroStart, m_macroEnd);
     const QString delims = MacroDel();

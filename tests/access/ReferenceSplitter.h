@@ -6,7 +6,8 @@
 // StatementList and SplitStatements against it.
 //
 // Rules (the command-line client's, plus the macro references):
-// - The text ends at its first NUL.
+// - The text ends at its first NUL. A CR right before a line feed is removed
+//   first, wherever it stands.
 // - ";" outside strings, backquoted names, comments and macro references ends
 //   a statement and stays in it. A statement with nothing before its ";" is
 //   left out.
@@ -34,8 +35,10 @@
 //   names, comments and macro references.
 // - "[" starts a macro reference that runs up to and including the next "]"
 //   or blank.
-// - Between two kept pieces, any run of bytes 1..32 and comments becomes one
-//   blank. A statement loses blanks and control bytes at both ends.
+// - Bytes 1..32 inside a statement are kept as they are. A comment is
+//   dropped; the line feed that ends a line comment is kept, and where the
+//   byte kept before a block comment is not one of 1..32, a blank takes its
+//   place. A statement loses bytes 1..32 at both ends.
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -47,6 +50,11 @@ inline std::vector<std::string> Split(std::string_view text)
 {
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
         text = text.substr(0, nul);
+    std::string lf;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            lf += text[i];
+    text = lf;
     const std::size_t n = text.size();
     auto at = [&](std::size_t i) { return i < n ? text[i] : '\0'; };
     auto clientBlank = [](char c) {
@@ -78,7 +86,7 @@ inline std::vector<std::string> Split(std::string_view text)
     std::vector<std::string> result;
     std::string statement;
     auto keep = [&](char c) {
-        if (separated && !statement.empty())
+        if (separated && !statement.empty() && !blank(statement.back()))
             statement += ' ';
         separated = false;
         statement += c;
@@ -122,14 +130,14 @@ inline std::vector<std::string> Split(std::string_view text)
             } else if (c == '#' || (c == '-' && at(i + 1) == '-' &&
                                     (i + 2 == n || clientBlank(at(i + 2)) || statement.empty()))) {
                 state = LineComment;
-                separated = true;
                 ++i;
             } else if (opensComment(i)) {
                 state = BlockComment;
                 separated = true;
                 i += 2;
             } else if (blank(c)) {
-                separated = true;
+                if (!statement.empty())
+                    keep(c);
                 ++i;
             } else if (c == '\\' && at(i + 1) == '-') {
                 i += 2;
@@ -174,8 +182,9 @@ inline std::vector<std::string> Split(std::string_view text)
             break;
         case LineComment:
             if (c == '\n')
-                state = Normal;
-            ++i;
+                state = Normal; // and the line feed is read again, as a blank
+            else
+                ++i;
             break;
         case BlockComment:
             if (opensComment(i)) {

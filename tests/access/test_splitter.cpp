@@ -77,24 +77,27 @@ TEST(StatementSplitter, CasesAgreeWithTheReference)
         {"insert into t values ('line1\nline2;');\nselect `a\nb`;",
          {"insert into t values ('line1\nline2;');", "select `a\nb`;"}},
         // "--" is a comment before a blank, a line end or the end of the text
-        {"select 1-- x;\nselect 2;", {"select 1 select 2;"}},
-        {"select 1--\tx;\nselect 2--\n;select 3--", {"select 1 select 2 ;", "select 3"}},
-        {"select 1--\vx;\nselect 2--\fy;\nselect 3--\r;\n;", {"select 1 select 2 select 3 ;"}},
+        {"select 1-- x;\nselect 2;", {"select 1\nselect 2;"}},
+        {"select 1--\tx;\nselect 2--\n;select 3--", {"select 1\nselect 2\n;", "select 3"}},
+        {"select 1--\vx;\nselect 2--\fy;\nselect 3--\r;\n;", {"select 1\nselect 2\nselect 3\n;"}},
         {"select 1--x;select 2-1;", {"select 1--x;", "select 2-1;"}},
-        {"select 1e5-- x;\n+1;", {"select 1e5 +1;"}},
+        {"select 1e5-- x;\n+1;", {"select 1e5\n+1;"}},
         // ... and at the start of a statement "--" alone
         {"--1; select 1;\nselect 2;--x\nselect 3;", {"select 2;", "select 3;"}},
-        {"# a; b\nselect 1 # c;\n;", {"select 1 ;"}},
+        {"# a; b\nselect 1 # c;\n;", {"select 1 \n;"}},
         // empty statements are not sent
         {"select 1;;", {"select 1;"}},
         {";; ; \n;", {}},
         {"", {}},
         {"  \n\t-- only a comment", {}},
-        // comments vanish and separate; each run of blanks becomes one
-        {"/* head; */ select  /* c */ 1 # tail;\n  from   t;;", {"select 1 from t;"}},
+        // blanks and line breaks are kept; comments vanish, and a block
+        // comment that follows kept text other than a blank leaves a blank
+        {"/* head; */ select  /* c */ 1 # tail;\n  from   t;;", {"select   1 \n  from   t;"}},
         {"select a/**/b,\r1\x0b+\x01"
          "2;",
-         {"select a b, 1 + 2;"}},
+         {"select a b,\r1\x0b+\x01"
+          "2;"}},
+        {"select 1/*x*/ +1;", {"select 1  +1;"}},
         {"select 1 /* unterminated; select 2", {"select 1"}},
         {"select 2 */ 3;", {"select 2 */ 3;"}},
         // version comments go to the server
@@ -103,21 +106,23 @@ TEST(StatementSplitter, CasesAgreeWithTheReference)
         {"select 1 /*! +2 */ /*M +3 */;", {"select 1 /*! +2 */ ;"}},
         {"select 1 /*!50000 +2; select 3 */;", {"select 1 /*!50000 +2;", "select 3 */;"}},
         {"select 1 /*! 'a*/;' */;", {"select 1 /*! 'a*/;' */;"}},
-        {"select 1 /*! +2 -- c;\n +3 */;", {"select 1 /*! +2 +3 */;"}},
+        {"select 1 /*! +2 -- c;\n +3 */;", {"select 1 /*! +2 \n +3 */;"}},
         // while a "/*!" is open, a "*/" only closes it, so the comment goes on
         {"select 1 /*! +2 /* x; */ +3 */;select 5;", {"select 1 /*! +2 ;", "select 5;"}},
-        {"select 1 /*! +2\n/* x; */ +3 */;", {"select 1 /*! +2 +3 */;"}},
-        {"select 1 /*M! +2 /* x */ +3 */;", {"select 1 /*M! +2 +3 */;"}},
-        {"select 1 /* x /*! b */ c */ +3;", {"select 1 +3;"}},
+        {"select 1 /*! +2\n/* x; */ +3 */;", {"select 1 /*! +2\n +3 */;"}},
+        {"select 1 /*M! +2 /* x */ +3 */;", {"select 1 /*M! +2  +3 */;"}},
+        {"select 1 /* x /*! b */ c */ +3;", {"select 1  +3;"}},
         // unterminated strings and names run to the end; the end is trimmed
         {"select 'a;b  ", {"select 'a;b"}},
         {"select `a;", {"select `a;"}},
         // macro references are never split
-        {"select [a;b] from [T\r\nX;];", {"select [a;b] from [T\r\nX;];"}},
+        {"select [a;b] from [T\r\nX;];", {"select [a;b] from [T\nX;];"}},
+        // a CR LF line end is a line feed, in strings too; a lone CR is kept
+        {"select 'a\r\nb\\\r\nc\r',\r\n`d\r\ne`\r\r\n;", {"select 'a\nb\\\nc\r',\n`d\ne`\r\n;"}},
         {"select [a ;", {"select [a ;"}},
         // the client's sandbox switch is dropped, other backslashes are kept
         {"/*M!999999\\- enable the sandbox mode */\nselect '\\-', 1\\-2;",
-         {"/*M!999999 enable the sandbox mode */ select '\\-', 12;"}},
+         {"/*M!999999 enable the sandbox mode */\nselect '\\-', 12;"}},
         {"select 1 \\G", {"select 1 \\G"}},
         // the client's DELIMITER command, at the start of a statement
         {"DELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT 1; SELECT 2; END //\ndelimiter ;\nselect 3;",
@@ -125,7 +130,7 @@ TEST(StatementSplitter, CasesAgreeWithTheReference)
         {"delimiter ;; rest ignored\n/*!50003 x ';' */;;\n;;  DeLiMiTeR\t$$\na$$b;$$",
          {"/*!50003 x ';' */", "a", "b;"}},
         {"select 1; delimiter $$\nselect 2$$ -- c\n$$", {"select 1;", "select 2"}},
-        {"select 1 delimiter //\n;", {"select 1 delimiter // ;"}},
+        {"select 1 delimiter //\n;", {"select 1 delimiter //\n;"}},
         {"delimiter\nselect 1;delimiter \\x\nselect 2;delimitery 3;",
          {"select 1;", "select 2;", "delimitery 3;"}},
         {"delimiter //\nselect ';//', `//` /* // */ # //\n//", {"select ';//', `//`"}},
@@ -137,13 +142,13 @@ TEST(StatementSplitter, CasesAgreeWithTheReference)
     for (const Case &c : cases)
         expectAllFormsAgree(c.script, c.expected);
 
-    // the list form joins lines with CR LF
+    // the list form joins lines with line feeds
     QStringList list = {"select 1;", "select 2 -- note"};
     SplitStatements(list);
     EXPECT_EQ(list, QStringList({"select 1;", "select 2"}));
     list = QStringList{"insert into t values ('line1", "line2;'); select 3;"};
     SplitStatements(list);
-    EXPECT_EQ(list, QStringList({"insert into t values ('line1\r\nline2;');", "select 3;"}));
+    EXPECT_EQ(list, QStringList({"insert into t values ('line1\nline2;');", "select 3;"}));
     for (const QStringList &lines :
          {QStringList{"select 'a\\", "b';", "x"}, QStringList{"select 1 --", "+2;"},
           QStringList{"select 1 /*", "! 2 */;"}, QStringList{"select [a", "b];"},
@@ -196,32 +201,12 @@ TEST(StatementSplitter, AgreesWithTheReferenceOnRandomText)
 
 namespace {
 
-// Statement texts compared up to what the splitter changes on purpose: runs
-// of blanks outside quotes become one blank, and a statement loses its
-// closing ";" (the client strips it, the server strips blanks and ";" too).
+// Statement texts compared up to the closing ";" and the blanks before it
+// (the client strips them, and the server strips blanks and ";" too).
 std::string comparable(std::string_view s)
 {
-    std::string out;
-    char quote = 0;
-    bool blank = false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (!quote && static_cast<unsigned char>(c) <= 32) {
-            blank = true;
-            continue;
-        }
-        if (blank && !out.empty())
-            out += ' ';
-        blank = false;
-        out += c;
-        if (quote && c == '\\' && quote != '`' && i + 1 < s.size())
-            out += s[++i];
-        else if (quote && c == quote)
-            quote = 0;
-        else if (!quote && (c == '\'' || c == '"' || c == '`'))
-            quote = c;
-    }
-    while (!out.empty() && (out.back() == ';' || out.back() == ' '))
+    std::string out(s);
+    while (!out.empty() && (out.back() == ';' || static_cast<unsigned char>(out.back()) <= 32))
         out.pop_back();
     return out;
 }
@@ -380,6 +365,8 @@ TEST_F(ClientAgreement, CasesSendWhatTheClientSends)
         "/*M!999999\\- enable the sandbox mode */ \nselect 1;",
         "select 1 /* unterminated; select 2",
         "select 'unterminated; select 2",
+        "select 'a\r\nb\r\nc',\r\n 1 /* x\r\n */ ,2\r;\r\nselect 3\r\r\n;\r\n",
+        "select\t1  ,\n\n  2 -- x\n , 3/*y*/-1 ;",
     };
     for (const std::string &script : cases)
         expectSameAsClient(script);

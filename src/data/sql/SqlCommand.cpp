@@ -1,5 +1,6 @@
 #include "data/sql/SqlCommand.h"
 
+#include "access/StatementRunner.h"
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
 #include "core/AppContext.h"
@@ -140,12 +141,18 @@ void SqlCommand::OpenWithLines(const QStringList &lines)
 bool SqlCommand::runOnce(TFSQL &sql, const QString &database)
 {
     TMySQLDataset &q = m_main.Q_2();
-    SqlScript script(sql.TextUtf8());
-    if (script.size() == 0)
-        return true;
+    SqlScript script;
     QString failure;
     try {
         WorkingWindowScope working(m_main.Working());
+        // A script of many megabytes is cut into statements on the worker
+        // thread while the working window paints. The editor's text stays
+        // put meanwhile: the working window takes all input.
+        const std::string_view text = sql.TextUtf8();
+        StatementRunner::Run(
+            nullptr, [&script, text] { script.Split(text); }, nullptr);
+        if (script.size() == 0)
+            return true;
         if (q.Active())
             q.Close();
         const bool catchData =

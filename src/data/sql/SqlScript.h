@@ -34,8 +34,12 @@ struct StatementOutcome
 class SqlScript
 {
 public:
+    SqlScript() = default;
     explicit SqlScript(const QString &text);
     explicit SqlScript(std::string_view utf8) : m_statements(utf8) {}
+    // Replaces the statements by those of the script. Touches nothing but
+    // this object: a worker thread may run it.
+    void Split(std::string_view utf8) { m_statements.Split(utf8); }
 
     std::size_t size() const { return m_statements.size(); }
     QString Statement(std::size_t i) const { return m_statements.Statement(i); }

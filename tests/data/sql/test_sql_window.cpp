@@ -10,6 +10,7 @@
 #include "data/TFDaten.h"
 #include "data/sql/SqlEditor.h"
 #include "data/sql/TFSQL.h"
+#include "shell/TFArbeite.h"
 #include "support/ServerEnv.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <Qsci/qsciscintilla.h>
 
@@ -265,7 +268,8 @@ TEST_F(SqlWindowTest, ADumpWithRoutinesAndTriggersLoadsAsWithTheCommandLineClien
          "INSERT INTO n VALUES (1, 'a;b -- c', 0x00413B0A0D5C27), (2, 'x''y /* z */', NULL), (3, NULL, '')",
          "CREATE PROCEDURE p_n(IN k INT) BEGIN\n  DECLARE c INT;\n"
          "  SELECT COUNT(*) INTO c FROM n WHERE id > k; -- count;\n  SELECT c, 'a;b';\nEND",
-         "CREATE FUNCTION f_n(x INT) RETURNS INT DETERMINISTIC BEGIN RETURN x + 1; END",
+         "CREATE FUNCTION f_n(x INT) RETURNS INT DETERMINISTIC BEGIN\n\t/* one more */ RETURN x/**/+ "
+         "1;\r\nEND",
          "CREATE TRIGGER t_n BEFORE INSERT ON n FOR EACH ROW BEGIN SET NEW.txt = CONCAT(NEW.txt, ';'); END"});
 
     ServerEnv env;
@@ -308,13 +312,13 @@ TEST_F(SqlWindowTest, ADumpWithRoutinesAndTriggersLoadsAsWithTheCommandLineClien
     EXPECT_EQ(prompts.messages(), QStringList{Text(9123)});
 
     const QStringList compared = {
-        // Line breaks and comments of a body are not kept (the client drops the
-        // comments too): bodies are compared with their blanks folded.
-        "SELECT ROUTINE_NAME, ROUTINE_TYPE, REGEXP_REPLACE(ROUTINE_DEFINITION, '[[:space:]]+', ' '), "
+        // Bodies as the client stores them: line breaks and blanks kept,
+        // comments dropped.
+        "SELECT ROUTINE_NAME, ROUTINE_TYPE, ROUTINE_DEFINITION, "
         "PARAMETER_STYLE, IS_DETERMINISTIC, SQL_MODE "
         "FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' ORDER BY ROUTINE_NAME",
         "SELECT TRIGGER_NAME, EVENT_MANIPULATION, ACTION_TIMING, "
-        "REGEXP_REPLACE(ACTION_STATEMENT, '[[:space:]]+', ' '), SQL_MODE "
+        "ACTION_STATEMENT, SQL_MODE "
         "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' ORDER BY TRIGGER_NAME",
         "SELECT id, HEX(txt), HEX(raw) FROM %1.n ORDER BY id",
         "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
@@ -332,3 +336,48 @@ TEST_F(SqlWindowTest, ADumpWithRoutinesAndTriggersLoadsAsWithTheCommandLineClien
 }
 
 } // namespace
+
+// Cancel on the working window stops a running script: the statement that
+// runs is stopped on the server, nothing after it is sent, and the
+// connection serves the next script.
+TEST_F(SqlWindowTest, CancelStopsAScriptAndTheConnectionStaysUsable)
+{
+    TFArbeite *working = main->Working();
+    ASSERT_NE(working, nullptr);
+    QTimer user;
+    bool pressed = false;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *cancel = working->findChild<QPushButton *>(QStringLiteral("B_Abbrechen"));
+        if (!pressed && working->isVisible() && cancel && cancel->isVisible()) {
+            pressed = true;
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    });
+    user.start(20);
+    QString script = "CREATE TABLE c (n INT);\n";
+    for (int i = 1; i <= 10; ++i)
+        script += QString("INSERT INTO c VALUES (%1);\nSELECT SLEEP(0.5);\n").arg(i);
+    script += "SELECT * FROM c";
+    RunSql(script);
+    user.stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('\n').toStdString();
+    const QStringList outcomes = Outcomes();
+    // The cancelled statement, then the note of the statements not sent.
+    ASSERT_GE(outcomes.size(), 3);
+    EXPECT_LT(outcomes.size(), 22);
+    EXPECT_EQ(outcomes[outcomes.size() - 2].section('|', 2, 2), Text(9167));
+    EXPECT_TRUE(outcomes.last().startsWith("|")) << outcomes.last().toStdString();
+    const int inserted = queryValue(other, "SELECT COUNT(*) FROM " + kDbA + ".c").toInt();
+    EXPECT_GE(inserted, 1);
+    EXPECT_LT(inserted, 10);
+
+    bool shown = false;
+    RunSql("SELECT COUNT(*) FROM c", [&](QObject *) {
+        shown = true;
+        EXPECT_EQ(main->Q_2().Fields(0)->AsInteger(), inserted);
+        return 1;
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('\n').toStdString();
+}
