@@ -139,36 +139,82 @@ template <typename Char>
     return n;
 }
 
-// Where statements go: all into one buffer with their spans (StatementList)...
+// Where statements go: as spans of the script or of one buffer (StatementList)...
 class BufferSink
 {
 public:
-    BufferSink(std::string &buffer, std::vector<Span> &spans) : m_buffer(buffer), m_spans(spans) {}
+    BufferSink(const char *script, std::string &buffer, std::vector<Span> &spans)
+        : m_script(script), m_buffer(buffer), m_spans(spans)
+    {}
 
-    std::size_t size() const { return m_buffer.size() - m_start; }
-    char back() const { return m_buffer.back(); }
-    void append(const char *p, std::size_t n) { m_buffer.append(p, n); }
-    void push(char c) { m_buffer.push_back(c); }
+    std::size_t size() const
+    {
+        return m_mode == View ? m_viewLength : m_mode == Copied ? m_buffer.size() - m_start : 0;
+    }
+    char back() const { return m_mode == View ? m_script[m_viewBegin + m_viewLength - 1] : m_buffer.back(); }
+    // p points into the script.
+    void append(const char *p, std::size_t n)
+    {
+        if (n == 0)
+            return;
+        const std::size_t offset = std::size_t(p - m_script);
+        if (m_mode == Empty) {
+            m_mode = View;
+            m_viewBegin = offset;
+            m_viewLength = n;
+        } else if (m_mode == View && offset == m_viewBegin + m_viewLength) {
+            m_viewLength += n;
+        } else {
+            copy();
+            m_buffer.append(p, n);
+        }
+    }
+    void push(char c)
+    {
+        copy();
+        m_buffer.push_back(c);
+    }
     // Keeps the statement when it is more than a ";", without blanks and
     // control characters at its ends.
     void end()
     {
-        std::size_t b = m_start, e = m_buffer.size();
-        while (e > b && code(m_buffer[e - 1]) <= 32)
+        const char *text = m_mode == View ? m_script : m_buffer.data();
+        std::size_t b = m_mode == View ? m_viewBegin : m_start;
+        std::size_t e = m_mode == View ? m_viewBegin + m_viewLength : m_buffer.size();
+        while (e > b && code(text[e - 1]) <= 32)
             --e;
-        while (b < e && code(m_buffer[b]) <= 32)
+        while (b < e && code(text[b]) <= 32)
             ++b;
-        if (e - b > 1 || (e - b == 1 && m_buffer[b] != ';'))
-            m_spans.push_back({b, e - b});
-        else
-            e = m_start;
-        m_buffer.resize(e);
-        m_start = e;
+        const bool kept = e - b > 1 || (e - b == 1 && text[b] != ';');
+        if (kept)
+            m_spans.push_back({b, e - b, m_mode != View});
+        if (m_mode == Copied) {
+            m_buffer.resize(kept ? e : m_start);
+            m_start = m_buffer.size();
+        }
+        m_mode = Empty;
     }
 
 private:
+    // A statement is a view of the script while it is a piece of it as it
+    // stands; the first character that is not (a dropped comment, a CR of a
+    // CR LF) moves it into the buffer.
+    void copy()
+    {
+        if (m_mode == Copied)
+            return;
+        m_start = m_buffer.size();
+        if (m_mode == View)
+            m_buffer.append(m_script + m_viewBegin, m_viewLength);
+        m_mode = Copied;
+    }
+
+    enum Mode : std::uint8_t { Empty, View, Copied };
+    const char *m_script;
     std::string &m_buffer;
     std::vector<Span> &m_spans;
+    Mode m_mode = Empty;
+    std::size_t m_viewBegin = 0, m_viewLength = 0;
     std::size_t m_start = 0;
 };
 
@@ -602,10 +648,10 @@ private:
 
 void StatementList::Split(std::string_view script)
 {
+    m_script = script.data();
     m_buffer.clear();
     m_spans.clear();
-    m_buffer.reserve(script.size()); // the output is never longer than the input
-    BufferSink sink(m_buffer, m_spans);
+    BufferSink sink(script.data(), m_buffer, m_spans);
     Splitter<char, BufferSink> splitter(sink);
     splitter.feed(script.data(), script.size());
     splitter.finish();

@@ -46,23 +46,30 @@
 #include <string_view>
 #include <vector>
 
-// The statements of a UTF-8 script. All statements live in one buffer owned
-// by the list, so splitting costs no allocation per statement.
+// The statements of a UTF-8 script. A statement that is a piece of the script
+// as it stands (most are) is a view of the script, so the script must outlive
+// the list and stay unchanged (a temporary is refused); the others live in
+// one buffer owned by the list. Splitting so costs no allocation per
+// statement and copies little.
 class StatementList
 {
 public:
     StatementList() = default;
     explicit StatementList(std::string_view utf8Script) { Split(utf8Script); }
+    explicit StatementList(std::string &&) = delete;
 
     // Replaces the contents by the statements of the script.
     void Split(std::string_view utf8Script);
+    void Split(std::string &&) = delete;
 
     std::size_t size() const { return m_spans.size(); }
     bool empty() const { return m_spans.empty(); }
-    // The statement's UTF-8 bytes; valid until the next Split.
+    // The statement's UTF-8 bytes; valid until the next Split, and while the
+    // script is.
     std::string_view at(std::size_t i) const
     {
-        return {m_buffer.data() + m_spans[i].offset, m_spans[i].length};
+        const Span &s = m_spans[i];
+        return {(s.copied ? m_buffer.data() : m_script) + s.offset, s.length};
     }
     std::string_view operator[](std::size_t i) const { return at(i); }
     QString Statement(std::size_t i) const;
@@ -71,9 +78,11 @@ public:
     struct Span
     {
         std::size_t offset, length;
+        bool copied; // in the buffer, else in the script
     };
 
 private:
+    const char *m_script = nullptr;
     std::string m_buffer;
     std::vector<Span> m_spans;
 };

@@ -414,7 +414,8 @@ TEST_F(ClientAgreement, DumpFilesSplitAsTheClientSplitsThemAndLoadBackUnchanged)
         execOrFail(m_server, {"DROP DATABASE IF EXISTS quarzel_split_loaded",
                               "CREATE DATABASE quarzel_split_loaded CHARACTER SET utf8mb4",
                               "USE quarzel_split_loaded"});
-        const StatementList list(dump.toStdString());
+        const std::string script = dump.toStdString();
+        const StatementList list(script);
         for (std::size_t i = 0; i < list.size(); ++i)
             execRaw(list[i]);
         for (const char *q :

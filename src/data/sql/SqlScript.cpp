@@ -37,9 +37,9 @@ QStringList keptWhole(const QString &statement)
 
 } // namespace
 
-SqlScript::SqlScript(const QString &text)
+SqlScript::SqlScript(const QString &text) : m_utf8(text.toStdString())
 {
-    m_statements.Split(text.toStdString());
+    m_statements.Split(m_utf8);
 }
 
 QString SqlScript::StartOf(const QString &statement)

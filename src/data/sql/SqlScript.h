@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,10 +37,17 @@ class SqlScript
 public:
     SqlScript() = default;
     explicit SqlScript(const QString &text);
+    // The statements are views of utf8, which must outlive the script.
     explicit SqlScript(std::string_view utf8) : m_statements(utf8) {}
-    // Replaces the statements by those of the script. Touches nothing but
-    // this object: a worker thread may run it.
+    explicit SqlScript(std::string &&) = delete;
+    // The statements may be views of the text: a script stays where it is.
+    SqlScript(const SqlScript &) = delete;
+    SqlScript &operator=(const SqlScript &) = delete;
+    // Replaces the statements by those of the script (views of utf8, which
+    // must outlive the script). Touches nothing but this object: a worker
+    // thread may run it.
     void Split(std::string_view utf8) { m_statements.Split(utf8); }
+    void Split(std::string &&) = delete;
 
     std::size_t size() const { return m_statements.size(); }
     QString Statement(std::size_t i) const { return m_statements.Statement(i); }
@@ -62,6 +70,7 @@ public:
 private:
     void runOne(TMySQLDataset &q, std::size_t i, bool last);
 
+    std::string m_utf8; // the text given as a QString
     StatementList m_statements;
     std::vector<StatementOutcome> m_outcomes;
 };
