@@ -7,6 +7,7 @@
 #include "admin/users/PasswordDialog.h"
 #include "data/export/ExportWizard.h"
 #include "data/import/ImportWizard.h"
+#include "data/sql/TFSQL.h"
 #include "shell/TMySQLLoginDialog.h"
 #include "shell/WindowRegistry.h"
 
@@ -59,14 +60,28 @@ const QStringList kSameInBoth = {
     QStringLiteral("Default"),
     QStringLiteral("Extra"),
     QStringLiteral("Typ"),
+    QStringLiteral("Hosts"),
+    QStringLiteral("Position"),
+    QStringLiteral("Format"),
+    QStringLiteral("Administration"),
+    QStringLiteral("Home"),    // the help viewer's button, as the design names it
     QStringLiteral("Log ..."), // the import log's caption
+    // The formats' own names, as the format library gives them.
+    QStringLiteral("Text"),
+    QStringLiteral("dBase"),
+    QStringLiteral("Excel (XLSX)"),
+    QStringLiteral("OpenDocument spreadsheet"),
+    QStringLiteral("Word (DOCX)"),
+    QStringLiteral("JSON Lines"),
+    QStringLiteral("SQLite"),
+    QStringLiteral("Windows-1252"),
     // Names of the server: engines, column names of the privilege tables,
     // column options as they are written in SQL.
     QStringLiteral("MyISAM"),
     QStringLiteral("InnoDB"),
     QStringLiteral("Gemini"),
-    QStringLiteral("Timestamp:"),
-    QStringLiteral("Grantor:"),
+    QStringLiteral("Timestamp"),
+    QStringLiteral("Grantor"),
     QStringLiteral("Default NULL"),
     QStringLiteral("auto_increment"),
     // Fixed by the design whatever the language: the menu item of the query
@@ -92,8 +107,17 @@ const QRegularExpression kGerman(QStringLiteral(
     "Kurzhilfe|Suche|Suchen|Weiter|Zurück|Beenden|Inhalt|Passwort|Kennwort)\\b"));
 
 // No words to translate: digits, signs and blanks, one letter (a forbidden
-// name character), or capitals only (SQL keywords and privilege names).
-const QRegularExpression kNoWords(QStringLiteral("^([^\\p{L}]*|\\p{L}|[^\\p{Ll}]+)$"));
+// name character), capitals only (SQL keywords and privilege names), or a
+// name with an underscore (a column of the server's listings).
+const QRegularExpression kNoWords(QStringLiteral("^([^\\p{L}]*|\\p{L}|[^\\p{Ll}]+|\\w*_\\w*)$"));
+
+// A text that reads the same in both languages on purpose; a label's colon
+// does not count.
+bool sameInBoth(const QString &text)
+{
+    const QString bare = text.endsWith(QLatin1Char(':')) ? text.chopped(1) : text;
+    return kSameInBoth.contains(text) || kSameInBoth.contains(bare) || kNoWords.match(text).hasMatch();
+}
 
 QString plain(QString text)
 {
@@ -232,6 +256,8 @@ protected:
     std::map<QString, QString> Collect()
     {
         TextCollector c;
+        // the SQL window as it shows after a run, with its outcome list
+        main->Windows().Find<TFSQL>()->ShowOutcomes({}, 0);
         for (QWidget *window : main->Windows().All())
             c.Window(window);
         AppContext &ctx = shell.Context();
@@ -264,11 +290,12 @@ TEST_F(TextsSweep, EveryTextFollowsTheLanguage)
 
     QStringList same, germanInEnglish;
     for (const auto &[where, text] : english) {
-        if (kGerman.match(text).hasMatch() && text.size() > 1)
+        if (sameInBoth(text))
+            continue;
+        if (kGerman.match(text).hasMatch())
             germanInEnglish << where + QStringLiteral(": ") + text;
         const auto de = german.find(where);
-        if (de != german.end() && de->second == text && !kSameInBoth.contains(text) &&
-            !kNoWords.match(text).hasMatch())
+        if (de != german.end() && de->second == text)
             same << where + QStringLiteral(": ") + text;
     }
     EXPECT_TRUE(same.isEmpty()) << same.size() << " the same in both languages:\n"
