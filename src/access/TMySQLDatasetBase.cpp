@@ -425,6 +425,7 @@ void TMySQLDatasetBase::freeRecords()
     m_resultCut = false;
     m_recordsExist = false;
     m_tables.clear();
+    m_sources.clear();
     m_infos.clear();
     m_primaryKeys.clear();
     m_uniqueKeys.clear();
@@ -535,8 +536,18 @@ void TMySQLDatasetBase::buildDescriptors()
             auto it = std::lower_bound(
                 m_tables.begin(), m_tables.end(), info.tableName,
                 [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-            if (it == m_tables.end() || it->compare(info.tableName, Qt::CaseInsensitive) != 0)
+            if (it == m_tables.end() || it->compare(info.tableName, Qt::CaseInsensitive) != 0) {
                 m_tables.insert(it, info.tableName);
+                SourceTable source;
+                if (f->db && f->org_table) {
+                    source.database = text(f->db);
+                    source.table = text(f->org_table);
+                    if (source.database.isEmpty() || source.table.isEmpty() ||
+                        source.table.contains(QLatin1Char('#')))
+                        source = {};
+                }
+                m_sources.emplace_back(info.tableName, source);
+            }
         }
         const QString masterValue = hasPairs ? masterValueFor(info.key) : QString();
         info.defaultValue = !masterValue.isEmpty() ? masterValue : text(f->def);
@@ -723,18 +734,18 @@ bool mayBeExpression(const QString &value)
 
 void TMySQLDatasetBase::readFieldValues()
 {
-    QStringList existing;
-    try {
-        m_server->GetTableNames(m_databaseName, existing);
-    } catch (const EDatabaseError &) {
-        return;
-    }
-    for (const QString &table : m_tables) {
-        if (!existing.contains(table, Qt::CaseInsensitive))
+    // The result names the table behind each column, so no listing of the
+    // database's tables is needed to tell real tables from derived ones, and
+    // an alias or a table of another database is read where it lives.
+    for (const auto &[name, source] : m_sources) {
+        if (source.table.isEmpty())
             continue;
         QList<int> unclear;
         try {
-            const QByteArray q = ("show columns from " + m_server->QuoteIdentifier(table)).toUtf8();
+            QString from = m_server->QuoteIdentifier(source.table);
+            if (source.database != m_databaseName)
+                from = m_server->QuoteIdentifier(source.database) + QLatin1Char('.') + from;
+            const QByteArray q = ("show columns from " + from).toUtf8();
             // Field, Type, Null, Key, Default, Extra: the four used, as read.
             struct Column
             {
@@ -748,7 +759,7 @@ void TMySQLDatasetBase::readFieldValues()
                 continue;
             for (const Column &c : columns) {
                 const QString column = c.field ? QString::fromUtf8(*c.field) : QString();
-                int i = FieldInfoIndex(table + QLatin1Char('.') + column);
+                int i = FieldInfoIndex(name + QLatin1Char('.') + column);
                 if (i < 0)
                     i = FieldInfoIndex(column);
                 if (i < 0)
@@ -767,7 +778,7 @@ void TMySQLDatasetBase::readFieldValues()
                 }
             }
             if (!unclear.isEmpty())
-                readExpressionDefaults(table, unclear);
+                readExpressionDefaults(source, unclear);
         } catch (const EDatabaseError &) {
         }
     }
@@ -806,16 +817,14 @@ bool TMySQLDatasetBase::readRows(const QByteArray &statement,
 // SHOW COLUMNS of MariaDB shows a literal default and an expression alike
 // (uuid() for both 'uuid()' and (uuid())); its information_schema quotes
 // literals (from 10.2.7), which tells them apart.
-void TMySQLDatasetBase::readExpressionDefaults(const QString &table, const QList<int> &columns)
+void TMySQLDatasetBase::readExpressionDefaults(const SourceTable &source, const QList<int> &columns)
 {
     if (!m_server->ServerVersion().contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) ||
         m_server->IntVer() < 100207)
         return;
-    const QString schema =
-        m_databaseName.isEmpty() ? QStringLiteral("DATABASE()") : QuoteString(escape(m_databaseName));
     const QByteArray q =
-        ("select COLUMN_NAME, COLUMN_DEFAULT from information_schema.COLUMNS where TABLE_SCHEMA=" + schema +
-         " and TABLE_NAME=" + QuoteString(escape(table)))
+        ("select COLUMN_NAME, COLUMN_DEFAULT from information_schema.COLUMNS where TABLE_SCHEMA=" +
+         QuoteString(escape(source.database)) + " and TABLE_NAME=" + QuoteString(escape(source.table)))
             .toUtf8();
     readRows(q, [&](MYSQL_ROW row, const unsigned long *) {
         const QString column = text(row[0]);

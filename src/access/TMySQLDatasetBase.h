@@ -225,8 +225,15 @@ private:
     void fetchAll();
     void finishResult(bool cancelRequested = false);
     void drainResult(MYSQL_RES *result);
+    // Where each name of m_tables comes from, as the result reports it: the
+    // database and the table's own name behind an alias. Empty for derived
+    // tables, whose columns have no definition to read.
+    struct SourceTable
+    {
+        QString database, table;
+    };
     void readFieldValues();
-    void readExpressionDefaults(const QString &table, const QList<int> &columns);
+    void readExpressionDefaults(const SourceTable &source, const QList<int> &columns);
     bool readRows(const QByteArray &statement,
                   const std::function<void(MYSQL_ROW, const unsigned long *)> &take);
     void discardOwnResult();
@@ -309,6 +316,7 @@ private:
     MySQLRowStore m_store;
     std::vector<TFieldInfo> m_infos;
     QStringList m_tables;
+    std::vector<std::pair<QString, SourceTable>> m_sources; // by name of m_tables
     // Key columns by column number.
     std::vector<int> m_primaryKeys, m_uniqueKeys, m_multipleKeys;
     QString m_resultDatabase;

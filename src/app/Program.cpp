@@ -31,7 +31,7 @@ Subsystem AppSubsystem()
         w.Register({7, "TFProfile", make<TFProfile>, 16});
         w.Register({9, "TFOptionen", make<TFOptionen>, 15});
         w.Register({25, "TFPasswort", make<TFPasswort>, 151});
-        w.Register({26, "TFSelectProf", make<TFSelectProf>});
+        w.Register({26, "TFSelectProf", make<TFSelectProf>, 9153}); // a caption of our own, in both languages
     };
     s.install = [](MainFrame &main) {
         main.AddFeature<DatabaseTree>();

@@ -19,8 +19,7 @@ TFInfo::TFInfo(AppContext &ctx, QWidget *parent) : QDialog(parent), ui(std::make
     if (!picture.isNull())
         ui->Image1->setPixmap(picture.scaledToWidth(width() - 24, Qt::SmoothTransformation));
     ui->L_Version->setText(ProductInfo::VersionText());
-    ui->L_Herausgeber->setText(QStringLiteral("Quarzel-Projekt\nFreie Software\n"
-                                              "Administration für\nMySQL und MariaDB"));
+    SetPublisher(QStringLiteral("Quarzel-Projekt\nFreie Software\nAdministration für\nMySQL und MariaDB"));
     SetAddresses(ProductInfo::WebAddress(), ProductInfo::SupportMail());
     ui->Label3->installEventFilter(this);
     ui->Label6->installEventFilter(this);
@@ -28,6 +27,11 @@ TFInfo::TFInfo(AppContext &ctx, QWidget *parent) : QDialog(parent), ui(std::make
 }
 
 TFInfo::~TFInfo() = default;
+
+void TFInfo::SetPublisher(const QString &lines)
+{
+    ui->L_Herausgeber->setText(lines);
+}
 
 bool TFInfo::eventFilter(QObject *watched, QEvent *event)
 {

@@ -27,6 +27,8 @@ public:
     // The addresses shown (the build's, at first); a row whose address is
     // empty is hidden, so no link leads nowhere.
     void SetAddresses(const QString &web, const QString &mail);
+    // The publisher's lines, in the interface language.
+    void SetPublisher(const QString &lines);
 
     // How addresses are opened; tests replace it.
     UrlOpener OpenUrl = DesktopOpenUrl;

@@ -27,7 +27,7 @@ Subsystem SchemaSubsystem()
 {
     Subsystem s;
     s.registerWindows = [](WindowRegistry &w) {
-        w.Register({2, "TFAuswahl", make<TFAuswahl>});
+        w.Register({2, "TFAuswahl", make<TFAuswahl>, 9154}); // a caption of our own: each use sets its own
         w.Register({6, "TFNeuesObjekt", make<TFNeuesObjekt>, 573});
         w.Register({8, "TFObjektLoeschen", make<TFObjektLoeschen>, 571});
         w.Register({10, "TFSpalte", make<TFSpalte>, 576});

@@ -29,6 +29,12 @@ HelpCommands::HelpCommands(TFMain &main) : m_main(main)
     QObject::connect(form.TaskButton11, &QToolButton::clicked, &main, guarded([this] { WebInfos1Click(); }));
     QObject::connect(form.Infos1, &QAction::triggered, &main, guarded([this] { Infos1Click(); }));
     QObject::connect(form.TaskButton12, &QToolButton::clicked, &main, guarded([this] { Infos1Click(); }));
+    main.AddLanguageListener([this](const QString &) {
+        if (TFInfo *info = m_main.Windows().Find<TFInfo>())
+            info->SetPublisher(QStringList{m_main.GetText(9171), m_main.GetText(9172), m_main.GetText(9173),
+                                           m_main.GetText(9174)}
+                                   .join(QLatin1Char('\n')));
+    });
 }
 
 void HelpCommands::Inhalt1Click()

@@ -151,6 +151,40 @@ TEST_F(DatasetTest, EnumAndSetValueListsAndDefaultsAreReadAfterTheLastRow)
     EXPECT_TRUE(pc->StringValues().isEmpty());
 }
 
+// The value lists come from the table the server names behind each column:
+// through an alias, from another database (even when the record set's own
+// database has a table of the same name), and not at all for a derived table.
+TEST_F(DatasetTest, ValueListsComeFromTheTableBehindTheColumn)
+{
+    const QString otherDb = dbName() + QStringLiteral("_o");
+    exec({"DROP DATABASE IF EXISTS " + otherDb, "CREATE DATABASE " + otherDb,
+          "CREATE TABLE e (c enum('a','b'))", "INSERT INTO e VALUES ('a')",
+          "CREATE TABLE " + otherDb + ".e (c enum('x','y','z'))",
+          "INSERT INTO " + otherDb + ".e VALUES ('x')"});
+    struct Case
+    {
+        const char *sql;
+        QStringList values;
+    };
+    const Case cases[] = {
+        {"select * from e", {"a", "b"}},
+        {"select * from e as alias", {"a", "b"}},
+        {"select * from mysqlds_t_o.e", {"x", "y", "z"}},
+        {"select * from mysqlds_t_o.e as a", {"x", "y", "z"}},
+        {"select * from (select 'a' as c) as e", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto ds = makeDataset(QString::fromUtf8(c.sql));
+        ds->SetDatabaseName(dbName());
+        ds->Open();
+        const TField *field = ds->FieldByName("c");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->ValueList(), c.values);
+    }
+    exec({"DROP DATABASE " + otherDb});
+}
+
 TEST_F(DatasetTest, ValuesReadByType)
 {
     exec({"CREATE TABLE v (i int, f double, d date, t time, dt datetime, ts timestamp null, s varchar(20), "

@@ -198,6 +198,10 @@ void ProfileCommands::wireCommands()
     QObject::connect(form.TaskButton3, &QToolButton::clicked, &m_main.Window(), reconnect);
     // F5 works while the menus are disabled for want of a connection.
     m_main.Window().addAction(form.M_Aktualisieren);
+    m_main.AddLanguageListener([this](const QString &) {
+        if (auto *profile = m_main.Windows().Find<TFProfile>())
+            profile->RetranslateTlsModes();
+    });
 }
 
 void ProfileCommands::ensureWindows()

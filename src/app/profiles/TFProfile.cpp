@@ -236,6 +236,12 @@ void TFProfile::DropTypedPassword()
     m_typedPassword.clear();
 }
 
+void TFProfile::RetranslateTlsModes()
+{
+    const QSignalBlocker quiet(ui->C_TlsMode); // a new text is no edit of the profile
+    fillTlsModes();
+}
+
 void TFProfile::fillTlsModes()
 {
     // The five modes in TlsMode's order, from one text.

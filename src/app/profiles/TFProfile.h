@@ -69,6 +69,8 @@ public:
 
     // The connection fields of the current profile; no edit is started.
     void ShowConnection(const ProfileConnection &connection);
+    // The encryption modes in the interface language, the choice kept.
+    void RetranslateTlsModes();
     ProfileConnection Connection() const;
     // The connection fields as edited since the current edit began; false
     // when none was edited.

@@ -129,6 +129,7 @@ ExportWizard::ExportWizard(std::function<QString(int)> text, const QString &pres
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("B_OK"));
     buttons->button(QDialogButtonBox::Ok)->setText(t(9209, "Export..."));
+    buttons->button(QDialogButtonBox::Cancel)->setText(t(9278, "Cancel"));
     auto *save = buttons->addButton(t(9224, "Save preset..."), QDialogButtonBox::ActionRole);
     save->setObjectName(QStringLiteral("B_SpecSave"));
     auto *load = buttons->addButton(t(9225, "Load preset..."), QDialogButtonBox::ActionRole);

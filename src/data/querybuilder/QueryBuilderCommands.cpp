@@ -22,6 +22,10 @@ std::optional<QStringList> RunQueryBuilder(CommandContext &main)
 QueryBuilderCommands::QueryBuilderCommands(MainFrame &main) : m_main(main)
 {
     main.SetCommand(QStringLiteral("M_QueryBuilder"), [this] { M_QueryBuilderClick(); });
+    main.AddLanguageListener([this](const QString &) {
+        if (auto *builder = m_main.Windows().Find<TFQueryBuilder>())
+            builder->ApplyTexts();
+    });
 }
 
 void QueryBuilderCommands::M_QueryBuilderClick()

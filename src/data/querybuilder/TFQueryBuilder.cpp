@@ -161,7 +161,7 @@ TFQueryBuilder::TFQueryBuilder(AppContext &ctx, QWidget *parent) : QDialog(paren
     connect(m_open, &QPushButton::clicked, this, guarded([this] { B_OeffnenClick(); }));
     connect(m_save, &QPushButton::clicked, this, guarded([this] { B_SpeichernClick(); }));
     connect(m_run, &QPushButton::clicked, this, guarded([this] { RunQuery(); }));
-    applyTexts();
+    ApplyTexts();
 }
 
 TFQueryBuilder::~TFQueryBuilder()
@@ -169,7 +169,7 @@ TFQueryBuilder::~TFQueryBuilder()
     m_resultModel->SetDataSource(nullptr);
 }
 
-void TFQueryBuilder::applyTexts()
+void TFQueryBuilder::ApplyTexts()
 {
     const auto text = [this](int id) { return m_ctx.GetText(id); };
     setWindowTitle(text(Caption));
@@ -200,7 +200,7 @@ SqlSpelling TFQueryBuilder::spelling(TMySQLServer &server) const
 std::optional<QStringList> TFQueryBuilder::Execute(CommandContext &main)
 {
     m_main = &main;
-    applyTexts();
+    ApplyTexts();
     const QString database = main.CurrentDatabase();
     m_engine.TakeSettings(main.MainServer(), database);
     m_engine.ResultQuery().OnExecSQL = [&main](TMySQLDatasetBase *, QString &sql, bool &) {

@@ -70,9 +70,10 @@ public:
     DataSetModel &ResultModel() const { return *m_resultModel; }
 
     void accept() override;
+    // Captions, titles and hints in the interface language.
+    void ApplyTexts();
 
 private:
-    void applyTexts();
     void listTables();
     void modelChanged(); // grid rows, links and preview from the model
     void previewChanged();

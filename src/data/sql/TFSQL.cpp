@@ -303,6 +303,8 @@ void TFSQL::ShowOutcomes(const std::vector<StatementOutcome> &outcomes, std::siz
     QTreeWidget *list = ui->L_Outcomes;
     list->setUpdatesEnabled(false);
     list->clear();
+    list->setHeaderLabels({QStringLiteral("#"), outcomeText(ColumnStatement), outcomeText(ColumnOutcome),
+                           outcomeText(ColumnWarnings), outcomeText(ColumnTime)});
     QList<QTreeWidgetItem *> items;
     items.reserve(qsizetype(outcomes.size()) + 1);
     int number = 0;

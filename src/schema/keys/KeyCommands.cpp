@@ -41,6 +41,12 @@ KeyCommands::KeyCommands(MainFrame &main) : m_main(main), m_dialog(new KeyColumn
     main.SetCommand(QStringLiteral("M_IDX"), [this] { M_IDXClick(); });
     main.SetCommand(QStringLiteral("PRIMARYKEYlschen2"), [this] { PRIMARYKEYlschen2Click(); });
     main.SetCommand(QStringLiteral("INDEXlsche1"), [this] { INDEXlsche1Click(); });
+    // Each command sets the dialog's texts when it shows it; between uses
+    // the dialog still speaks the interface language.
+    main.AddLanguageListener([this](const QString &) {
+        m_dialog->setWindowTitle(m_main.GetText(9155));
+        m_dialog->SetHeadings(m_main.GetText(9126), m_main.GetText(9127));
+    });
 }
 
 KeyCommands::~KeyCommands() = default;

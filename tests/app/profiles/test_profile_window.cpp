@@ -243,7 +243,7 @@ TEST(ProfileWindows, CaptionsFollowTheLanguage)
     ASSERT_TRUE(profile && select && prompt);
     EXPECT_EQ(profile->windowTitle(), QStringLiteral("Profiles"));
     EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Enter user name and password ..."));
-    EXPECT_EQ(select->windowTitle(), QStringLiteral("Profil wählen ...")); // keeps its caption
+    EXPECT_EQ(select->windowTitle(), QStringLiteral("Choose profile ..."));
     EXPECT_EQ(Child<QPushButton>(*profile, "B_OK")->text(), QStringLiteral("Connect"));
     EXPECT_EQ(Child<QCheckBox>(*profile, "DB_kompress")->text(), QStringLiteral("Use compression"));
     EXPECT_EQ(Child<QLabel>(*select, "Label1")->text(), QStringLiteral("Profile &name:"));
