@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr qsizetype MostStatementBytes = 4 << 20;
+constexpr qsizetype MostStatementBytes = 16 << 20;
 // Below the server's max_allowed_packet: the packet's own header and slack.
 constexpr quint64 PacketSlack = 1024;
 
@@ -346,19 +346,29 @@ bool ImportRun::flush(const Batch &batch, ImportResult &result)
             OnRowError(batch.positions[0] + QStringLiteral(": ") + whole.message);
         return done(true);
     }
-    // The statement was undone as a whole: each row once more, alone.
-    for (qsizetype i = 0; i < rows; ++i) {
-        if (i > 0 && CancelRequested && CancelRequested()) {
+    // The statement was undone as a whole: its halves once more, each in
+    // turn, halved again where one fails, down to the rows that fail alone.
+    // Every row goes in once or fails alone, in file order, as it would
+    // row by row, and a bad row costs a few statements, not one per row.
+    const auto rowEnd = [&](qsizetype i) {
+        return i + 1 < rows ? m_rowStarts[size_t(i) + 1] - 1 : m_statement.size();
+    };
+    std::vector<std::pair<qsizetype, qsizetype>> ranges{{rows / 2, rows}, {0, rows / 2}};
+    while (!ranges.empty()) {
+        const auto [first, last] = ranges.back();
+        ranges.pop_back();
+        if (CancelRequested && CancelRequested()) {
             result.cancelled = true;
             return done(false);
         }
-        const qsizetype from = m_rowStarts[size_t(i)];
-        const qsizetype to = i + 1 < rows ? m_rowStarts[size_t(i) + 1] - 1 : m_statement.size();
         QByteArray sql = m_head;
-        sql.append(m_statement.constData() + from, to - from);
+        const qsizetype from = m_rowStarts[size_t(first)];
+        sql.append(m_statement.constData() + from, rowEnd(last - 1) - from);
         const Sent s = send(sql);
         if (Log)
-            Log(QString::fromUtf8(sql), QString::number(s.affected));
+            Log(last - first > 1 ? QString::fromUtf8(m_head) + QStringLiteral("... (%1)").arg(last - first)
+                                 : QString::fromUtf8(sql),
+                QString::number(s.affected));
         if (s.ok) {
             result.imported += qint64(s.affected);
             if (s.cancelled) {
@@ -369,9 +379,15 @@ bool ImportRun::flush(const Batch &batch, ImportResult &result)
         }
         if (s.cancelled || s.fatal)
             return stop(s);
+        if (last - first > 1) {
+            const qsizetype middle = first + (last - first) / 2;
+            ranges.emplace_back(middle, last);
+            ranges.emplace_back(first, middle);
+            continue;
+        }
         ++result.failed;
         if (OnRowError)
-            OnRowError(batch.positions[i] + QStringLiteral(": ") + s.message);
+            OnRowError(batch.positions[first] + QStringLiteral(": ") + s.message);
     }
     return done(true);
 }

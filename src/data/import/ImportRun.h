@@ -38,11 +38,10 @@ struct ImportResult
 // session is strict (a value the column cannot hold is an error, never
 // changed). Rows go in multi-row INSERTs up to the server's packet size
 // where the table's engine undoes a failed statement as a whole; when such
-// a statement fails, its rows are sent again one at a time, so every bad row
-// gets its own message, in file order, and every good row is imported, as a
-// row-by-row import would. Tables of other engines get one row per
-// statement. Each statement runs through the server's runner (the working
-// window's Cancel stops it).
+// a statement fails, its halves are sent again (halved again where one
+// fails), so every bad row fails alone and gets its own message, in file
+// order, and every good row is imported, as a row-by-row import would. Tables of other engines get one row
+// per statement. Each statement runs through the server's runner (the working window's Cancel stops it).
 //
 // Batched, the file is read one batch ahead on a thread of the run's own
 // while the server inserts the batch before it, and a batch's values are
@@ -59,7 +58,7 @@ public:
 
     enum class Mode { Batched, RowByRow };
     void SetMode(Mode mode) { m_mode = mode; }
-    // The largest statement; 0: the server's max_allowed_packet, at most 4 MB.
+    // The largest statement; 0: the server's max_allowed_packet, at most 16 MB.
     void SetMaxStatementBytes(qsizetype bytes) { m_maxBytes = bytes; }
 
     // A failing row: the reader's position and the server's "%d - %s".

@@ -177,6 +177,30 @@ QByteArray clockFromDuration(const QByteArray &duration)
         .toLatin1();
 }
 
+// XLSX text escapes characters XML cannot carry (a CR, control characters)
+// as _xHHHH_, and an underscore that would read as such as _x005F_.
+QString unescapedXlsx(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('_') && i + 6 < text.size() && text[i + 1] == QLatin1Char('x') &&
+            text[i + 6] == QLatin1Char('_')) {
+            bool ok = false;
+            const ushort code = QStringView(text).mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 } // namespace
 
 void SheetReader::open(const QString &path, const ReadSettings &settings)
@@ -280,7 +304,7 @@ void SheetReader::loadXlsx(const QString &path, const QString &sheet)
                 else if (xml.name() == QLatin1String("rPh"))
                     inPhonetic = true;
                 else if (xml.name() == QLatin1String("t") && !inPhonetic)
-                    current += xml.readElementText().toUtf8();
+                    current += unescapedXlsx(xml.readElementText()).toUtf8();
             } else if (xml.isEndElement()) {
                 if (xml.name() == QLatin1String("si"))
                     shared.push_back(current);
@@ -354,7 +378,7 @@ void SheetReader::loadXlsx(const QString &path, const QString &sheet)
                 while (!(xml.isEndElement() && xml.name() == QLatin1String("is")) && !xml.atEnd()) {
                     xml.readNext();
                     if (xml.isStartElement() && xml.name() == QLatin1String("t"))
-                        value += xml.readElementText().toUtf8();
+                        value += unescapedXlsx(xml.readElementText()).toUtf8();
                 }
             } else {
                 value = xml.readElementText().toUtf8();

@@ -47,11 +47,16 @@ TEST_F(ImportRoundTrip, EveryFormatWithWriterAndReaderGivesTheTableBack)
         {"docx",
          {"id, REPLACE(txt, '\\r\\n', '\\n'), vc, d, f, day, dt, flag, big",
           "a line break in Word is <w:br/>, read back as LF"}},
+        {"ods",
+         {"id, REPLACE(txt, '\\r\\n', '\\n'), vc, d, f, day, dt, flag, big",
+          "the lines of a cell are paragraphs, read back joined by LF"}},
         {"dbase",
          {"id, NULLIF(RTRIM(txt), ''), NULLIF(RTRIM(vc), ''), d, f, day, dt, flag, big",
           "a dBase text is padded with blanks on the right, and a field of blanks is its NULL"}},
     };
     const QString select = "SELECT %2 FROM " + kDbA + ".%1 ORDER BY id";
+    QTemporaryDir dir;
+    int formatsTried = 0;
     for (const formats::WriterInfo &writer : formats::Writers()) {
         const formats::ReaderInfo *reader = formats::FindReader(writer.id);
         if (!reader)
