@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr qsizetype MostStatementBytes = 16 << 20;
+constexpr qsizetype MostStatementBytes = 4 << 20;
 // Below the server's max_allowed_packet: the packet's own header and slack.
 constexpr quint64 PacketSlack = 1024;
 

@@ -58,7 +58,7 @@ public:
 
     enum class Mode { Batched, RowByRow };
     void SetMode(Mode mode) { m_mode = mode; }
-    // The largest statement; 0: the server's max_allowed_packet, at most 16 MB.
+    // The largest statement; 0: the server's max_allowed_packet, at most 4 MB.
     void SetMaxStatementBytes(qsizetype bytes) { m_maxBytes = bytes; }
 
     // A failing row: the reader's position and the server's "%d - %s".
