@@ -39,7 +39,8 @@ qint64 residentKb()
 }
 
 // The table as delimited text: a title row, ";" between values, every value
-// in quotes (NULL without), CR LF after each row. Returns the bytes written.
+// in quotes (NULL without), CR LF after each row; the first firstRows rows
+// also into first.
 void exportTable(const ServerEnv &env, const QString &all, const QString &first, int firstRows)
 {
     MYSQL *h = bench::connectBare(env, Data);

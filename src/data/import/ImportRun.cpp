@@ -5,9 +5,15 @@
 #include "access/TMySQLServer.h"
 #include "data/import/ValueFormats.h"
 
+#include <exception>
+#include <limits>
+#include <thread>
+
 namespace {
 
 constexpr qsizetype MostStatementBytes = 4 << 20;
+// Below the server's max_allowed_packet: the packet's own header and slack.
+constexpr quint64 PacketSlack = 1024;
 
 // Client-side failures (2000-2999): the connection is gone.
 bool isClientError(unsigned number)
@@ -17,6 +23,35 @@ bool isClientError(unsigned number)
 
 } // namespace
 
+// Rows read from the file and not yet sent: their values back to back,
+// converted to what the server reads, not yet escaped (escaping needs the
+// connection, which is busy with the batch before).
+struct ImportRun::Batch
+{
+    enum How : char { Null, Quoted, Bare };
+    QByteArray bytes;
+    std::vector<qsizetype> ends; // per value: where it ends in bytes
+    std::vector<How> how;
+    QStringList positions;    // per row
+    qsizetype worstBytes = 0; // the tuples' size if every byte needed escaping
+    bool end = false;         // the reader has no row after these
+    QString error;            // the reader's message about the row after these
+    std::exception_ptr exception;
+
+    qsizetype rows() const { return positions.size(); }
+    void clear()
+    {
+        bytes.truncate(0);
+        ends.clear();
+        how.clear();
+        positions.clear();
+        worstBytes = 0;
+        end = false;
+        error.clear();
+        exception = nullptr;
+    }
+};
+
 ImportRun::ImportRun(TMySQLServer &server, ImportPlan plan) : m_server(server), m_plan(std::move(plan)) {}
 
 ImportRun::~ImportRun()
@@ -24,13 +59,16 @@ ImportRun::~ImportRun()
     m_server.FreeConnection(m_handle);
 }
 
-ImportRun::Sent ImportRun::send(const QByteArray &sql)
+ImportRun::Sent ImportRun::send(const QByteArray &sql, const std::function<void()> &build)
 {
     ClientApi &api = m_server.Api();
     Sent s;
     bool failed = false;
-    const bool cancel =
-        m_server.Run(m_handle, [&] { failed = api.realQuery(m_handle, sql.constData(), sql.size()) != 0; });
+    const bool cancel = m_server.Run(m_handle, [&] {
+        if (build)
+            build();
+        failed = api.realQuery(m_handle, sql.constData(), sql.size()) != 0;
+    });
     if (failed) {
         const unsigned number = api.errNo(m_handle);
         s.message = QStringLiteral("%1 - %2").arg(number).arg(QString::fromUtf8(api.error(m_handle)));
@@ -49,7 +87,6 @@ ImportRun::Sent ImportRun::send(const QByteArray &sql)
     }
     return s;
 }
-
 // Whether a failed statement leaves the table as it was: only then may the
 // rows of a failed batch be sent again.
 bool ImportRun::transactional()
@@ -83,33 +120,130 @@ bool ImportRun::transactional()
     return !failed && answer == "YES";
 }
 
-void ImportRun::appendValue(QByteArray &out, int column, const formats::Cell &cell)
+void ImportRun::addRow(Batch &batch, formats::Row row, const QString &position)
 {
-    if (cell.null) {
-        out += "NULL";
-        return;
+    for (size_t c = 0; c < m_plan.sourceColumns.size(); ++c) {
+        const int source = m_plan.sourceColumns[c];
+        const formats::Cell cell =
+            source >= 0 && size_t(source) < row.size() ? row[size_t(source)] : formats::Cell{{}, true};
+        if (cell.null) {
+            batch.ends.push_back(batch.bytes.size());
+            batch.how.push_back(Batch::Null);
+            batch.worstBytes += 5;
+            continue;
+        }
+        const formats::ValueKind kind = m_plan.kinds[c];
+        const qsizetype from = batch.bytes.size();
+        if (m_plan.convertFormats)
+            batch.bytes += ServerValue(kind, cell.bytes, m_plan.formats);
+        else
+            batch.bytes.append(cell.bytes.data(), cell.bytes.size());
+        const QByteArrayView value(batch.bytes.constData() + from, batch.bytes.size() - from);
+        // A flag's own 0 or 1 goes as a number: a BIT column reads a quoted
+        // "1" as the byte 0x31.
+        const bool bare = kind == formats::ValueKind::Boolean &&
+                          (value == QByteArrayView("0") || value == QByteArrayView("1"));
+        batch.ends.push_back(batch.bytes.size());
+        batch.how.push_back(bare ? Batch::Bare : Batch::Quoted);
+        batch.worstBytes += 2 * value.size() + 3;
     }
-    QByteArray converted;
-    QByteArrayView value = cell.bytes;
-    if (m_plan.convertFormats) {
-        converted = ServerValue(m_plan.kinds[size_t(column)], value, m_plan.formats);
-        value = converted;
+    batch.worstBytes += 3;
+    batch.positions << position;
+}
+
+void ImportRun::fetch(formats::TableReader &reader, Batch &batch, qsizetype maxRows)
+{
+    batch.clear();
+    if (m_spill) {
+        std::swap(batch, *m_spill);
+        m_spill.reset();
     }
-    // A flag's own 0 or 1 goes as a number: a BIT column reads a quoted
-    // "1" as the byte 0x31.
-    if (m_plan.kinds[size_t(column)] == formats::ValueKind::Boolean &&
-        (value == QByteArrayView("0") || value == QByteArrayView("1"))) {
-        out.append(value.data(), value.size());
-        return;
+    const size_t columns = m_plan.sourceColumns.size();
+    formats::Row row;
+    try {
+        while (batch.rows() < maxRows) {
+            if (!reader.next(row)) {
+                batch.end = true;
+                break;
+            }
+            const qsizetype bytesBefore = batch.bytes.size();
+            const qsizetype worstBefore = batch.worstBytes;
+            addRow(batch, row, reader.position());
+            if (batch.rows() > 1 && m_head.size() + batch.worstBytes > m_maxBytes) {
+                // The statement would be too large with this row: it starts
+                // the next one.
+                m_spill = std::make_unique<Batch>();
+                const qsizetype first = batch.ends.size() - columns;
+                for (size_t v = first; v < batch.ends.size(); ++v) {
+                    m_spill->ends.push_back(batch.ends[v] - bytesBefore);
+                    m_spill->how.push_back(batch.how[v]);
+                }
+                m_spill->bytes = batch.bytes.mid(bytesBefore);
+                m_spill->worstBytes = batch.worstBytes - worstBefore;
+                m_spill->positions << batch.positions.takeLast();
+                batch.bytes.truncate(bytesBefore);
+                batch.ends.resize(first);
+                batch.how.resize(first);
+                batch.worstBytes = worstBefore;
+                break;
+            }
+        }
+    } catch (const formats::FormatError &e) {
+        // The rows before the bad one are good: they go in, then the import stops.
+        batch.error = e.message();
+        batch.end = true;
+    } catch (...) {
+        batch.exception = std::current_exception();
+        batch.end = true;
     }
-    // Every value is a quoted literal escaped on the connection it is sent
-    // on: whatever the file holds, it stays a value.
-    m_escaped.resize(value.size() * 2 + 1);
-    const unsigned long n = m_server.Api().realEscapeString(m_handle, m_escaped.data(), value.data(),
-                                                            (unsigned long)value.size());
-    out += '\'';
-    out.append(m_escaped.constData(), qsizetype(n));
-    out += '\'';
+}
+
+// Runs on the runner's worker thread, which owns the connection meanwhile.
+void ImportRun::build(const Batch &batch)
+{
+    ClientApi &api = m_server.Api();
+    m_statement.truncate(0);
+    m_statement.reserve(m_head.size() + batch.worstBytes);
+    m_statement += m_head;
+    m_rowStarts.clear();
+    const size_t columns = m_plan.sourceColumns.size();
+    const char *bytes = batch.bytes.constData();
+    size_t v = 0;
+    qsizetype from = 0;
+    for (qsizetype r = 0; r < batch.rows(); ++r) {
+        if (r)
+            m_statement += ',';
+        m_rowStarts.push_back(m_statement.size());
+        m_statement += '(';
+        for (size_t c = 0; c < columns; ++c, ++v) {
+            if (c)
+                m_statement += ',';
+            const qsizetype to = batch.ends[v];
+            switch (batch.how[v]) {
+            case Batch::Null:
+                m_statement += "NULL";
+                break;
+            case Batch::Bare:
+                m_statement.append(bytes + from, to - from);
+                break;
+            case Batch::Quoted: {
+                // Every value is a quoted literal escaped on the connection it
+                // is sent on: whatever the file holds, it stays a value.
+                const qsizetype at = m_statement.size();
+                m_statement.resize(at + 2 * (to - from) + 2);
+                char *p = m_statement.data() + at;
+                *p++ = '\'';
+                const unsigned long n =
+                    api.realEscapeString(m_handle, p, bytes + from, (unsigned long)(to - from));
+                p[n] = '\'';
+                m_statement.resize(at + qsizetype(n) + 2);
+                break;
+            }
+            }
+            from = to;
+        }
+        m_statement += ')';
+    }
 }
 
 ImportResult ImportRun::Run(formats::TableReader &reader)
@@ -126,64 +260,58 @@ ImportResult ImportRun::Run(formats::TableReader &reader)
         if (!s.ok)
             m_server.RaiseServerError(m_handle);
     }
-    m_maxBytes =
-        m_maxBytes > 0
-            ? m_maxBytes
-            : qsizetype(qMin<quint64>(m_server.MaxAllowedPacket() ? m_server.MaxAllowedPacket() - 1024
-                                                                  : MostStatementBytes,
-                                      MostStatementBytes));
-    if (!batches)
-        m_maxBytes = 0; // one row per statement
+    const quint64 packet = m_server.MaxAllowedPacket();
+    if (m_maxBytes <= 0)
+        m_maxBytes = qsizetype(packet > PacketSlack ? qMin<quint64>(packet - PacketSlack, MostStatementBytes)
+                                                    : MostStatementBytes);
 
     m_head = "INSERT INTO " + m_server.QuoteIdentifier(m_plan.table).toUtf8() + " (";
     for (qsizetype i = 0; i < m_plan.targetColumns.size(); ++i)
         m_head += (i ? "," : "") + m_server.QuoteIdentifier(m_plan.targetColumns[i]).toUtf8();
     m_head += ") VALUES ";
 
-    formats::Row row;
-    QByteArray tuple;
+    // One row per statement unless the engine undoes a failed one whole.
+    const qsizetype maxRows = batches ? std::numeric_limits<qsizetype>::max() : 1;
+    Batch current, next;
+    fetch(reader, current, maxRows);
     for (;;) {
-        bool more = false;
+        // The next batch is read while this one is escaped and inserted.
+        std::thread ahead;
+        if (!current.end && batches)
+            ahead = std::thread([&] { fetch(reader, next, maxRows); });
+        bool goOn = false;
         try {
-            more = reader.next(row);
-        } catch (const formats::FormatError &e) {
-            // The rows before the bad one are good: they go in, then stop.
-            if (flush(result))
-                result.stopReason = e.message();
+            goOn = flush(current, result);
+        } catch (...) {
+            if (ahead.joinable())
+                ahead.join();
+            throw;
+        }
+        const bool readAhead = ahead.joinable();
+        if (readAhead)
+            ahead.join();
+        if (current.exception)
+            std::rethrow_exception(current.exception);
+        if (!goOn)
+            return result;
+        if (!current.error.isEmpty()) {
+            result.stopReason = current.error;
             return result;
         }
-        if (!more)
-            break;
-        tuple = "(";
-        for (size_t c = 0; c < m_plan.sourceColumns.size(); ++c) {
-            if (c)
-                tuple += ',';
-            const int source = m_plan.sourceColumns[c];
-            const formats::Cell cell =
-                source >= 0 && size_t(source) < row.size() ? row[size_t(source)] : formats::Cell{{}, true};
-            appendValue(tuple, int(c), cell);
-        }
-        tuple += ')';
-        if (!m_tuples.empty() && m_head.size() + m_pendingBytes + tuple.size() + 1 > m_maxBytes) {
-            if (!flush(result))
-                return result;
-        }
-        m_pendingBytes += tuple.size() + 1;
-        m_tuples.push_back(tuple);
-        m_positions << reader.position();
+        if (current.end)
+            return result;
+        if (!readAhead)
+            fetch(reader, next, maxRows);
+        std::swap(current, next);
     }
-    flush(result);
-    return result;
 }
 
-bool ImportRun::flush(ImportResult &result)
+bool ImportRun::flush(const Batch &batch, ImportResult &result)
 {
-    if (m_tuples.empty())
+    const qsizetype rows = batch.rows();
+    if (rows == 0)
         return true;
     const auto done = [&](bool goOn) {
-        m_tuples.clear();
-        m_positions.clear();
-        m_pendingBytes = 0;
         if (OnProgress)
             OnProgress(result.imported);
         return goOn;
@@ -199,37 +327,48 @@ bool ImportRun::flush(ImportResult &result)
         result.cancelled = true;
         return done(false);
     }
-    if (m_tuples.size() > 1) {
-        QByteArray sql = m_head;
-        sql.reserve(m_head.size() + m_pendingBytes);
-        for (size_t i = 0; i < m_tuples.size(); ++i) {
-            if (i)
-                sql += ',';
-            sql += m_tuples[i];
-        }
-        const Sent s = send(sql);
-        if (Log)
-            Log(QString::fromUtf8(m_head) + QStringLiteral("... (%1)").arg(m_tuples.size()),
-                QString::number(s.affected));
-        if (s.ok) {
-            result.imported += qint64(s.affected);
-            if (s.cancelled)
-                result.cancelled = true;
-            return done(!s.cancelled);
-        }
-        if (s.cancelled || s.fatal)
-            return stop(s);
-        // The statement was undone as a whole: each row once more, alone.
+    const Sent whole = send(m_statement, [&] { build(batch); });
+    if (Log)
+        Log(rows > 1 ? QString::fromUtf8(m_head) + QStringLiteral("... (%1)").arg(rows)
+                     : QString::fromUtf8(m_statement),
+            QString::number(whole.affected));
+    if (whole.ok) {
+        result.imported += qint64(whole.affected);
+        if (whole.cancelled)
+            result.cancelled = true;
+        return done(!whole.cancelled);
     }
-    for (size_t i = 0; i < m_tuples.size(); ++i) {
-        if (i > 0 && CancelRequested && CancelRequested()) {
+    if (whole.cancelled || whole.fatal)
+        return stop(whole);
+    if (rows == 1) {
+        ++result.failed;
+        if (OnRowError)
+            OnRowError(batch.positions[0] + QStringLiteral(": ") + whole.message);
+        return done(true);
+    }
+    // The statement was undone as a whole: its halves once more, each in
+    // turn, halved again where one fails, down to the rows that fail alone.
+    // Every row goes in once or fails alone, in file order, as it would
+    // row by row, and a bad row costs a few statements, not one per row.
+    const auto rowEnd = [&](qsizetype i) {
+        return i + 1 < rows ? m_rowStarts[size_t(i) + 1] - 1 : m_statement.size();
+    };
+    std::vector<std::pair<qsizetype, qsizetype>> ranges{{rows / 2, rows}, {0, rows / 2}};
+    while (!ranges.empty()) {
+        const auto [first, last] = ranges.back();
+        ranges.pop_back();
+        if (CancelRequested && CancelRequested()) {
             result.cancelled = true;
             return done(false);
         }
-        const QByteArray sql = m_head + m_tuples[i];
+        QByteArray sql = m_head;
+        const qsizetype from = m_rowStarts[size_t(first)];
+        sql.append(m_statement.constData() + from, rowEnd(last - 1) - from);
         const Sent s = send(sql);
         if (Log)
-            Log(QString::fromUtf8(sql), QString::number(s.affected));
+            Log(last - first > 1 ? QString::fromUtf8(m_head) + QStringLiteral("... (%1)").arg(last - first)
+                                 : QString::fromUtf8(sql),
+                QString::number(s.affected));
         if (s.ok) {
             result.imported += qint64(s.affected);
             if (s.cancelled) {
@@ -240,9 +379,15 @@ bool ImportRun::flush(ImportResult &result)
         }
         if (s.cancelled || s.fatal)
             return stop(s);
+        if (last - first > 1) {
+            const qsizetype middle = first + (last - first) / 2;
+            ranges.emplace_back(middle, last);
+            ranges.emplace_back(first, middle);
+            continue;
+        }
         ++result.failed;
         if (OnRowError)
-            OnRowError(m_positions[qsizetype(i)] + QStringLiteral(": ") + s.message);
+            OnRowError(batch.positions[first] + QStringLiteral(": ") + s.message);
     }
     return done(true);
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <mysql.h>
@@ -37,11 +38,16 @@ struct ImportResult
 // session is strict (a value the column cannot hold is an error, never
 // changed). Rows go in multi-row INSERTs up to the server's packet size
 // where the table's engine undoes a failed statement as a whole; when such
-// a statement fails, its rows are sent again one at a time, so every bad row
-// gets its own message, in file order, and every good row is imported, as a
-// row-by-row import would. Tables of other engines get one row per
-// statement. Each statement runs through the server's runner (the working
-// window's Cancel stops it). GUI thread only.
+// a statement fails, its halves are sent again (halved again where one
+// fails), so every bad row fails alone and gets its own message, in file
+// order, and every good row is imported, as a row-by-row import would. Tables of other engines get one row
+// per statement. Each statement runs through the server's runner (the working window's Cancel stops it).
+//
+// Batched, the file is read one batch ahead on a thread of the run's own
+// while the server inserts the batch before it, and a batch's values are
+// escaped into its statement on the runner's worker thread, just before
+// the statement is sent; the reader is touched by one thread at a time.
+// GUI thread only.
 class ImportRun
 {
 public:
@@ -68,6 +74,8 @@ public:
     // when the connection or the table cannot be used at all.
     ImportResult Run(formats::TableReader &reader);
 
+    struct Batch;
+
 private:
     struct Sent
     {
@@ -77,10 +85,12 @@ private:
         QString message;
         quint64 affected = 0;
     };
-    Sent send(const QByteArray &sql);
+    Sent send(const QByteArray &sql, const std::function<void()> &build = {});
     bool transactional();
-    void appendValue(QByteArray &out, int column, const formats::Cell &cell);
-    bool flush(ImportResult &result); // false: stop
+    void fetch(formats::TableReader &reader, Batch &batch, qsizetype maxRows);
+    void addRow(Batch &batch, formats::Row row, const QString &position);
+    void build(const Batch &batch);
+    bool flush(const Batch &batch, ImportResult &result); // false: stop
 
     TMySQLServer &m_server;
     ImportPlan m_plan;
@@ -88,8 +98,10 @@ private:
     Mode m_mode = Mode::Batched;
     qsizetype m_maxBytes = 0;
     QByteArray m_head;
-    std::vector<QByteArray> m_tuples;
-    QStringList m_positions;
-    qsizetype m_pendingBytes = 0;
-    QByteArray m_escaped;
+    // The statement of the batch being sent: m_head, then the rows' tuples
+    // separated by commas; each row's tuple begins at its m_rowStarts
+    // offset, so a failed batch can send its rows one by one.
+    QByteArray m_statement;
+    std::vector<qsizetype> m_rowStarts;
+    std::unique_ptr<Batch> m_spill; // the row read that did not fit into its batch
 };

@@ -1,8 +1,23 @@
 #include "data/import/ValueFormats.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
+
+// Compiled once per pattern and thread: a value of each row of a large file
+// passes through here.
+const QRegularExpression &compiled(const QString &pattern)
+{
+    thread_local QHash<QString, QRegularExpression> cache;
+    auto it = cache.find(pattern);
+    if (it == cache.end()) {
+        if (cache.size() > 64)
+            cache.clear();
+        it = cache.insert(pattern, QRegularExpression(pattern));
+    }
+    return *it;
+}
 
 QString number(QString text, const formats::Settings &s)
 {
@@ -18,11 +33,11 @@ QString number(QString text, const formats::Settings &s)
     const QString d = QRegularExpression::escape(s.decimalSeparator);
     QStringList patterns;
     if (!s.thousandsSeparator.isEmpty())
-        patterns << QStringLiteral("^[+-]?\\d{1,3}(%1\\d{3})+(%2\\d+)?$").arg(t, d);
+        patterns << QStringLiteral("^[+-]?\\d{1,3}(%1\\d{3})+(%2\\d+)?([eE][+-]?\\d+)?$").arg(t, d);
     if (!s.decimalSeparator.isEmpty())
-        patterns << QStringLiteral("^[+-]?\\d*%1\\d+$").arg(d);
+        patterns << QStringLiteral("^[+-]?\\d*%1\\d+([eE][+-]?\\d+)?$").arg(d);
     for (const QString &p : patterns) {
-        if (QRegularExpression(p).match(text).hasMatch()) {
+        if (compiled(p).match(text).hasMatch()) {
             if (!s.thousandsSeparator.isEmpty())
                 text.remove(s.thousandsSeparator);
             if (!s.decimalSeparator.isEmpty())
@@ -37,7 +52,8 @@ QString number(QString text, const formats::Settings &s)
 QString date(const QString &text, const formats::Settings &s)
 {
     const QString sep = QRegularExpression::escape(QString(s.dateSeparator));
-    const QRegularExpression re(QStringLiteral("^(\\d{1,2})%1(\\d{1,2})%1(\\d{4})(\\s.*)?$").arg(sep));
+    const QRegularExpression &re =
+        compiled(QStringLiteral("^(\\d{1,2})%1(\\d{1,2})%1(\\d{4})(\\s.*)?$").arg(sep));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return {};

@@ -18,8 +18,9 @@ using namespace library;
 // The first row holds the column names. Numbers are number cells, dates
 // date cells; a number whose digits a double cannot hold (long DECIMALs,
 // BIGINT UNSIGNED beyond 2^53) is written as a text cell with all its
-// digits rather than rounded. The format has no empty text distinct from an
-// empty cell: NULL and '' both leave the cell empty.
+// digits rather than rounded. NULL leaves the cell empty; the empty text is
+// a cell whose formula ="" gives the empty text (the library writes an empty
+// text cell as an empty cell), so the two stay apart.
 class XlsxWriter : public TableWriter
 {
 public:
@@ -132,6 +133,8 @@ private:
             break;
         }
         const QByteArray text(bytes.data(), bytes.size());
+        if (text.isEmpty())
+            return check(worksheet_write_formula_str(m_sheet, r, col, "=\"\"", nullptr, ""), m_row, c);
         check(worksheet_write_string(m_sheet, r, col, text.constData(), nullptr), m_row, c);
     }
 

@@ -25,12 +25,20 @@ void DbaseReader::open(const QString &path, const ReadSettings &)
     const auto h = static_cast<DBFHandle>(m_handle);
     m_columns.clear();
     m_types.clear();
+    m_offsets.clear();
+    m_widths.clear();
+    int offset = 1; // after the deletion flag
     for (int i = 0; i < DBFGetFieldCount(h); ++i) {
         char name[XBASE_FLDNAME_LEN_READ + 1] = {};
-        DBFGetFieldInfo(h, i, name, nullptr, nullptr);
+        int width = 0;
+        DBFGetFieldInfo(h, i, name, &width, nullptr);
         m_columns << QString::fromUtf8(Utf8OrCp1252(name));
         m_types.push_back(DBFGetNativeFieldType(h, i));
+        m_offsets.push_back(offset);
+        m_widths.push_back(width);
+        offset += width;
     }
+    m_recordLength = offset;
     m_records = DBFGetRecordCount(h);
     m_record = -1;
 }
@@ -52,10 +60,21 @@ bool DbaseReader::next(Row &row)
     const size_t n = size_t(m_columns.size());
     m_values.resize(n);
     m_cells.resize(n);
+    // The record as the file holds it: the library trims blanks on both
+    // sides of a text, but only those on the right are padding.
+    const char *raw = DBFReadTuple(h, m_record);
     for (size_t i = 0; i < n; ++i) {
         const int f = int(i);
         if (DBFIsAttributeNULL(h, m_record, f)) {
             m_cells[i] = {{}, true};
+            continue;
+        }
+        if (m_types[i] == 'C' && raw && m_offsets[i] + m_widths[i] <= m_recordLength) {
+            QByteArrayView field(raw + m_offsets[i], m_widths[i]);
+            while (!field.isEmpty() && (field.back() == ' ' || field.back() == '\0'))
+                field.chop(1);
+            m_values[i] = Utf8OrCp1252(field);
+            m_cells[i] = {QByteArrayView(m_values[i]), false};
             continue;
         }
         const char *text = DBFReadStringAttribute(h, m_record, f);

@@ -37,12 +37,56 @@ void findRows(xmlNode *n, std::vector<xmlNode *> &rows)
     }
 }
 
+// The text of n's children as a browser lays it out: runs of white space
+// one blank, a <br> a line break, block elements on lines of their own.
+void collectText(const xmlNode *n, QString &out)
+{
+    for (; n; n = n->next) {
+        if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+            for (const QChar c : QString::fromUtf8(reinterpret_cast<const char *>(n->content))) {
+                if (c.isSpace() && c != QChar::Nbsp) {
+                    if (!out.isEmpty() && !out.endsWith(QLatin1Char(' ')) && !out.endsWith(QLatin1Char('\n')))
+                        out += QLatin1Char(' ');
+                } else {
+                    out += c;
+                }
+            }
+        } else if (is(n, "br")) {
+            if (out.endsWith(QLatin1Char(' ')))
+                out.chop(1);
+            out += QLatin1Char('\n');
+        } else if (n->type == XML_ELEMENT_NODE) {
+            const bool block = is(n, "p") || is(n, "div") || is(n, "li");
+            if (block && !out.isEmpty() && !out.endsWith(QLatin1Char('\n'))) {
+                if (out.endsWith(QLatin1Char(' ')))
+                    out.chop(1);
+                out += QLatin1Char('\n');
+            }
+            collectText(n->children, out);
+        }
+    }
+}
+
 QByteArray cellText(xmlNode *cell)
 {
-    xmlChar *content = xmlNodeGetContent(cell);
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(content)).simplified();
-    xmlFree(content);
+    QString text;
+    collectText(cell->children, text);
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
     return text.toUtf8();
+}
+
+// Our own writer marks a NULL cell with the class "null".
+bool isNullCell(xmlNode *cell)
+{
+    xmlChar *value = xmlGetProp(cell, reinterpret_cast<const xmlChar *>("class"));
+    if (!value)
+        return false;
+    const bool null = QString::fromUtf8(reinterpret_cast<const char *>(value))
+                          .split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                          .contains(QLatin1String("null"));
+    xmlFree(value);
+    return null;
 }
 
 } // namespace
@@ -80,7 +124,7 @@ void HtmlReader::openBytes(const QByteArray &bytes, const ReadSettings &settings
             for (xmlNode *cell = tr->children; cell; cell = cell->next) {
                 if (!is(cell, "td") && !is(cell, "th"))
                     continue;
-                row.push_back({false, cellText(cell)});
+                row.push_back({isNullCell(cell), isNullCell(cell) ? QByteArray() : cellText(cell)});
                 xmlChar *span = xmlGetProp(cell, reinterpret_cast<const xmlChar *>("colspan"));
                 if (span) {
                     const int n = std::clamp(atoi(reinterpret_cast<const char *>(span)), 1, 1000);

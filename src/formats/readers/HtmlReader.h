@@ -7,9 +7,10 @@ namespace formats {
 // The tables of an HTML file, parsed by libxml2's HTML parser (which reads
 // real-world HTML, not only well-formed XHTML). parts() names the tables
 // "1", "2", ... in document order; the first is read unless one is chosen.
-// A cell's value is its text with runs of white space made one blank and
-// trimmed (as a browser shows it); a cell spanning columns is followed by
-// NULLs; an empty cell is the empty text.
+// A cell's value is its text as a browser shows it: runs of white space
+// one blank, none at the ends, a <br> a line feed; a cell spanning columns
+// is followed by NULLs; a cell of the class "null" (as the HTML writer
+// marks NULL) is NULL, any other empty cell the empty text.
 class HtmlReader : public TableReader
 {
 public:

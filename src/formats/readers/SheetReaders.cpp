@@ -2,11 +2,15 @@
 
 #include "formats/readers/ReaderTexts.h"
 
+#include <QDate>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <zip.h>
+
+#include <cmath>
 
 namespace formats {
 
@@ -66,6 +70,135 @@ int columnOf(QStringView ref)
         c = c * 26 + (ch.toUpper().unicode() - 'A' + 1);
     }
     return c - 1;
+}
+
+// What a number format shows a number as.
+enum class Shown { Number, Date, Time };
+
+// Built-in formats 14-22 and 45-47 are dates and times; a custom format is
+// one when its first section holds day, month, year, hour or second codes
+// outside quoted text and brackets ("[h]" and its kin count: elapsed time).
+Shown shownAs(int id, const QString &code)
+{
+    if ((id >= 14 && id <= 17) || id == 22)
+        return Shown::Date;
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+        return Shown::Time;
+    if (code.isEmpty())
+        return Shown::Number;
+    QString f = code.section(QLatin1Char(';'), 0, 0).toLower();
+    f.remove(QLatin1String("am/pm")).remove(QLatin1String("a/p"));
+    bool date = false, time = false, month = false;
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        const QChar c = f[i];
+        if (c == QLatin1Char('"')) {
+            const qsizetype end = f.indexOf(QLatin1Char('"'), i + 1);
+            i = end < 0 ? f.size() : end;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i; // the next character is shown as it is
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype end = f.indexOf(QLatin1Char(']'), i + 1);
+            const QString inner = f.mid(i + 1, (end < 0 ? f.size() : end) - i - 1);
+            if (!inner.isEmpty() && inner.count(inner[0]) == inner.size() &&
+                (inner[0] == QLatin1Char('h') || inner[0] == QLatin1Char('m') ||
+                 inner[0] == QLatin1Char('s')))
+                time = true;
+            i = end < 0 ? f.size() : end;
+        } else if (c == QLatin1Char('y') || c == QLatin1Char('d')) {
+            date = true;
+        } else if (c == QLatin1Char('h') || c == QLatin1Char('s')) {
+            time = true;
+        } else if (c == QLatin1Char('m')) {
+            month = true;
+        }
+    }
+    // "m" is minutes beside hours or seconds, else the month.
+    if (date || (month && !time))
+        return Shown::Date;
+    return time ? Shown::Time : Shown::Number;
+}
+
+// A day number as the ISO date, or date and time when it has a time of
+// day: days since 1899-12-30 (with the 1900 system's leap day that never
+// was, serial 60, before which the count starts a day later) or since
+// 1904-01-01. Times to the microsecond; a time alone as HH:MM:SS, its hours
+// counted on past 24. Empty when the number is no date.
+QByteArray isoFromSerial(double serial, Shown shown, bool system1904)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958466)
+        return {};
+    qint64 days = qint64(std::floor(serial));
+    qint64 micro = qint64(std::llround((serial - double(days)) * 86400e6));
+    if (micro >= qint64(86400) * 1000000) {
+        ++days;
+        micro -= qint64(86400) * 1000000;
+    }
+    const auto clock = [](qint64 hours, qint64 us) {
+        QByteArray t = QByteArray::number(hours).rightJustified(2, '0') + ':' +
+                       QByteArray::number(us / 60000000 % 60).rightJustified(2, '0') + ':' +
+                       QByteArray::number(us / 1000000 % 60).rightJustified(2, '0');
+        if (us % 1000000) {
+            QByteArray fraction = QByteArray::number(us % 1000000).rightJustified(6, '0');
+            while (fraction.endsWith('0'))
+                fraction.chop(1);
+            t += '.' + fraction;
+        }
+        return t;
+    };
+    if (shown == Shown::Time)
+        return clock(days * 24 + micro / 3600000000, micro);
+    QDate date;
+    if (system1904)
+        date = QDate(1904, 1, 1).addDays(days);
+    else if (days == 60)
+        return micro ? QByteArray("1900-02-29 ") + clock(micro / 3600000000, micro)
+                     : QByteArray("1900-02-29");
+    else
+        date = QDate(1899, 12, days < 60 ? 31 : 30).addDays(days);
+    QByteArray iso = date.toString(Qt::ISODate).toLatin1();
+    if (micro)
+        iso += ' ' + clock(micro / 3600000000, micro);
+    return iso;
+}
+
+// An ODF duration "PT12H30M15.5S" (or "-PT...") as "12:30:15.5"; anything
+// else unchanged, for the server to judge.
+QByteArray clockFromDuration(const QByteArray &duration)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(-?)P(?:(\\d+)D)?T(?:(\\d+)H)?(?:(\\d+)M)?(?:(\\d+)(\\.\\d+)?S)?$"));
+    const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(duration));
+    if (!m.hasMatch())
+        return duration;
+    const qint64 hours = m.captured(2).toLongLong() * 24 + m.captured(3).toLongLong();
+    return (m.captured(1) + QString::number(hours).rightJustified(2, QLatin1Char('0')) + QLatin1Char(':') +
+            m.captured(4).rightJustified(2, QLatin1Char('0')) + QLatin1Char(':') +
+            m.captured(5).rightJustified(2, QLatin1Char('0')) + m.captured(6))
+        .toLatin1();
+}
+
+// XLSX text escapes characters XML cannot carry (a CR, control characters)
+// as _xHHHH_, and an underscore that would read as such as _x005F_.
+QString unescapedXlsx(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('_') && i + 6 < text.size() && text[i + 1] == QLatin1Char('x') &&
+            text[i + 6] == QLatin1Char('_')) {
+            bool ok = false;
+            const ushort code = QStringView(text).mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
 }
 
 } // namespace
@@ -129,11 +262,15 @@ void SheetReader::loadXlsx(const QString &path, const QString &sheet)
         }
     }
     QString file;
+    bool system1904 = false;
     {
         QXmlStreamReader xml(zip.read("xl/workbook.xml"));
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
+            if (xml.isStartElement() && xml.name() == QLatin1String("workbookPr")) {
+                const QStringView on = xml.attributes().value(QLatin1String("date1904"));
+                system1904 = on == QLatin1String("1") || on == QLatin1String("true");
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
                 const QString name = xml.attributes().value(QLatin1String("name")).toString();
                 QString id;
                 for (const QXmlStreamAttribute &a : xml.attributes())
@@ -167,7 +304,7 @@ void SheetReader::loadXlsx(const QString &path, const QString &sheet)
                 else if (xml.name() == QLatin1String("rPh"))
                     inPhonetic = true;
                 else if (xml.name() == QLatin1String("t") && !inPhonetic)
-                    current += xml.readElementText().toUtf8();
+                    current += unescapedXlsx(xml.readElementText()).toUtf8();
             } else if (xml.isEndElement()) {
                 if (xml.name() == QLatin1String("si"))
                     shared.push_back(current);
@@ -179,8 +316,33 @@ void SheetReader::loadXlsx(const QString &path, const QString &sheet)
             xmlFail(xml, QStringLiteral("sharedStrings.xml"));
     }
 
+    // How each cell style shows numbers: dates and times are read as such.
+    std::vector<Shown> styleShows;
+    if (zip.has("xl/styles.xml")) {
+        QXmlStreamReader xml(zip.read("xl/styles.xml"));
+        QHash<int, QString> codes;
+        bool inCellXfs = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("numFmt")) {
+                codes.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                             xml.attributes().value(QLatin1String("formatCode")).toString());
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("cellXfs")) {
+                inCellXfs = true;
+            } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
+                inCellXfs = false;
+            } else if (inCellXfs && xml.isStartElement() && xml.name() == QLatin1String("xf")) {
+                const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+                styleShows.push_back(shownAs(id, codes.value(id)));
+            }
+        }
+        if (xml.hasError())
+            xmlFail(xml, QStringLiteral("styles.xml"));
+    }
+
     QXmlStreamReader xml(zip.read(file.toUtf8()));
     int rowNumber = 0;
+    Shown shown = Shown::Number;
     std::vector<std::pair<bool, QByteArray>> *row = nullptr;
     QString type;
     int column = -1;
@@ -204,6 +366,9 @@ void SheetReader::loadXlsx(const QString &path, const QString &sheet)
             const QStringView ref = xml.attributes().value(QLatin1String("r"));
             column = ref.isEmpty() ? column + 1 : columnOf(ref);
             type = xml.attributes().value(QLatin1String("t")).toString();
+            const int style = xml.attributes().value(QLatin1String("s")).toInt();
+            shown =
+                style >= 0 && size_t(style) < styleShows.size() ? styleShows[size_t(style)] : Shown::Number;
             if (column >= 0 && size_t(column) >= row->size())
                 row->resize(size_t(column) + 1, {true, {}});
         } else if ((xml.name() == QLatin1String("v") || xml.name() == QLatin1String("is")) && row &&
@@ -213,7 +378,7 @@ void SheetReader::loadXlsx(const QString &path, const QString &sheet)
                 while (!(xml.isEndElement() && xml.name() == QLatin1String("is")) && !xml.atEnd()) {
                     xml.readNext();
                     if (xml.isStartElement() && xml.name() == QLatin1String("t"))
-                        value += xml.readElementText().toUtf8();
+                        value += unescapedXlsx(xml.readElementText()).toUtf8();
                 }
             } else {
                 value = xml.readElementText().toUtf8();
@@ -227,6 +392,12 @@ void SheetReader::loadXlsx(const QString &path, const QString &sheet)
                     value = shared[size_t(index)];
                 } else if (type == QLatin1String("b")) {
                     value = value == "1" ? "1" : "0";
+                } else if ((type.isEmpty() || type == QLatin1String("n")) && shown != Shown::Number) {
+                    bool ok = false;
+                    const double serial = value.toDouble(&ok);
+                    if (QByteArray iso = ok ? isoFromSerial(serial, shown, system1904) : QByteArray();
+                        !iso.isEmpty())
+                        value = iso;
                 }
             }
             (*row)[size_t(column)] = {false, value};
@@ -287,7 +458,7 @@ void SheetReader::loadOds(const QString &path, const QString &sheet)
             else if (type == QLatin1String("date"))
                 cell = {false, a.value(QLatin1String("office:date-value")).toUtf8().replace('T', ' ')};
             else if (type == QLatin1String("time"))
-                cell = {false, a.value(QLatin1String("office:time-value")).toUtf8()};
+                cell = {false, clockFromDuration(a.value(QLatin1String("office:time-value")).toUtf8())};
             else if (type == QLatin1String("boolean"))
                 cell = {false,
                         a.value(QLatin1String("office:boolean-value")) == QLatin1String("true") ? "1" : "0"};
@@ -333,6 +504,7 @@ void SheetReader::loadDocx(const QString &path, const QString &table)
     QByteArray cell;
     int paragraphs = 0;
     bool inCell = false;
+    bool hasRun = false; // a cell without any run of text is empty: NULL
     while (!xml.atEnd()) {
         xml.readNext();
         const QStringView name = xml.name();
@@ -353,8 +525,11 @@ void SheetReader::loadDocx(const QString &path, const QString &table)
                 row = &m_rows.back();
             } else if (name == QLatin1String("tc") && row) {
                 inCell = true;
+                hasRun = false;
                 cell.clear();
                 paragraphs = 0;
+            } else if (inCell && name == QLatin1String("r")) {
+                hasRun = true;
             } else if (inCell && name == QLatin1String("p")) {
                 if (paragraphs++ > 0)
                     cell += '\n';
@@ -370,7 +545,7 @@ void SheetReader::loadDocx(const QString &path, const QString &table)
                 if (--depth == 0)
                     reading = false;
             } else if (reading && depth == 1 && name == QLatin1String("tc") && row) {
-                row->push_back({false, cell});
+                row->push_back({!hasRun, cell});
                 inCell = false;
             }
         }

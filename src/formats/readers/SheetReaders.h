@@ -9,10 +9,12 @@ namespace formats {
 // unless one is chosen. Rows are read as the sheet holds them: empty cells
 // are NULL, numbers keep the digits the file stores, booleans are 1 and 0,
 // texts their characters; with a title row the first row names the
-// columns, else they are numbered. Dates come as the file stores them (XLSX:
-// a day number; ODS: the ISO date of office:date-value). DOCX: the tables
+// columns, else they are numbered. Dates and times come as ISO texts (XLSX:
+// a number whose cell style shows a date or time, in the workbook's 1900
+// or 1904 day count; ODS: office:date-value and office:time-value). DOCX: the tables
 // of a Word document ("1", "2", ... as parts), each cell's paragraphs
-// joined by LF.
+// joined by LF; a cell without a run of text is NULL, one with an empty
+// run (as the DOCX writer writes the empty text) the empty text.
 class SheetReader : public TableReader
 {
 public:

@@ -32,28 +32,39 @@ TEST_F(ImportRoundTrip, EveryFormatWithWriterAndReaderGivesTheTableBack)
                     "b'1', 18446744073709551615),"
                     "(2, '', ' blanks ', -0.0000000001, -0.25, '0001-01-01', '1000-01-01 00:00:00', b'0', 0),"
                     "(3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"});
-    const QString select = "SELECT * FROM " + kDbA + ".%1 ORDER BY id";
-    const QStringList expected = allRows(other, select.arg("src"));
+    // What a format cannot hold, compared through what it keeps: the
+    // columns as the file gives them back, with the reason.
+    const QString all = "id, txt, vc, d, f, day, dt, flag, big";
+    struct Limit
+    {
+        QString columns;
+        const char *reason;
+    };
+    const QMap<QString, Limit> limits{
+        {"html",
+         {"id, TRIM(REPLACE(txt, '\\r\\n', '\\n')), TRIM(vc), d, f, day, dt, flag, big",
+          "a browser's text: runs of blanks are one, none at the ends, a line break is <br> (LF)"}},
+        {"docx",
+         {"id, REPLACE(txt, '\\r\\n', '\\n'), vc, d, f, day, dt, flag, big",
+          "a line break in Word is <w:br/>, read back as LF"}},
+        {"ods",
+         {"id, REPLACE(txt, '\\r\\n', '\\n'), vc, d, f, day, dt, flag, big",
+          "the lines of a cell are paragraphs, read back joined by LF"}},
+        {"dbase",
+         {"id, NULLIF(RTRIM(txt), ''), NULLIF(RTRIM(vc), ''), d, f, day, dt, flag, big",
+          "a dBase text is padded with blanks on the right, and a field of blanks is its NULL"}},
+    };
+    const QString select = "SELECT %2 FROM " + kDbA + ".%1 ORDER BY id";
     QTemporaryDir dir;
     int formatsTried = 0;
-    // Formats whose reader does not yet give every value back; each is a
-    // known gap of the import, not of the file.
-    const QMap<QString, const char *> gaps{
-        {"html", "a table of texts: NULL and the empty text read back alike"},
-        {"docx", "a table of texts: NULL and the empty text read back alike"},
-        {"xlsx", "date cells are read as day numbers"},
-        {"ods", "empty cells and typed cells are read back as texts"},
-        {"text", "the display settings (decimal comma, NULL as an empty field) are not read back"},
-        {"dbase", "blanks around a text are trimmed by the dBase library"},
-    };
     for (const formats::WriterInfo &writer : formats::Writers()) {
         const formats::ReaderInfo *reader = formats::FindReader(writer.id);
         if (!reader)
             continue;
-        if (gaps.contains(writer.id)) {
-            std::printf("not compared: %s (%s)\n", qPrintable(writer.id), gaps.value(writer.id));
-            continue;
-        }
+        const Limit limit = limits.value(writer.id, {all, nullptr});
+        if (limit.reason)
+            std::printf("%s compared as %s: %s\n", qPrintable(writer.id), qPrintable(limit.columns),
+                        limit.reason);
         SCOPED_TRACE(writer.id.toStdString());
         ++formatsTried;
         formats::ReadSettings settings;
@@ -85,7 +96,8 @@ TEST_F(ImportRoundTrip, EveryFormatWithWriterAndReaderGivesTheTableBack)
         const ImportResult result = run.Run(*r);
         EXPECT_EQ(errors, QStringList());
         EXPECT_EQ(result.imported, 3);
-        EXPECT_EQ(allRows(other, select.arg(copy)), expected);
+        EXPECT_EQ(allRows(other, select.arg(copy, limit.columns)),
+                  allRows(other, select.arg("src", limit.columns)));
     }
     if (formatsTried == 0)
         GTEST_SKIP() << "no format has both a writer and a reader yet";

@@ -109,9 +109,15 @@ TEST(XlsxFile, NumbersDatesAndExactDigits)
             SCOPED_TRACE(testing::Message() << "row " << r + 1 << " column " << c);
             const Value &v = rows[r][size_t(c)];
             const SheetCell &read = grid[r + 1][size_t(c)];
-            // The format has no empty text apart from an empty cell.
-            if (!v || (v->isEmpty() && c == Txt)) {
+            // NULL is an empty cell; the empty text a formula cell whose
+            // value is the empty text.
+            if (!v) {
                 EXPECT_EQ(read.type, QString());
+                continue;
+            }
+            if (v->isEmpty() && c == Txt) {
+                EXPECT_EQ(read.type, QStringLiteral("str"));
+                EXPECT_EQ(read.value, QString());
                 continue;
             }
             if (read.type == QLatin1String("n")) {

@@ -1,5 +1,6 @@
 // dBase files written by shapelib's own writer: every kind of field comes
-// out as the server reads it, deleted records are left out.
+// out as the server reads it, deleted records are left out, blanks on the
+// left of a text kept.
 #include "formats/readers/DbaseReader.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,8 @@ TEST(DbaseReader, ReadsWhatShapelibWrites)
     DBFAddField(h, "I", FTInteger, 9, 0);
     DBFAddNativeFieldType(h, "DAY", 'D', 8, 0);
     DBFAddNativeFieldType(h, "OK", 'L', 1, 0);
-    const char *names[] = {"ümlaut €", "plain", "gone"};
+    // Blanks on the left are the value's, those on the right padding.
+    const char *names[] = {"ümlaut €", "  plain  ", "gone"};
     for (int r = 0; r < 3; ++r) {
         DBFWriteStringAttribute(h, r, 0, names[r]);
         DBFWriteDoubleAttribute(h, r, 1, 1234.5 * (r + 1));
@@ -49,7 +51,7 @@ TEST(DbaseReader, ReadsWhatShapelibWrites)
         rows.push_back(values);
     }
     EXPECT_EQ(rows, (std::vector<QStringList>{{"ümlaut €", "1234.500", "-7", "2026-12-24", "1"},
-                                              {"plain", "2469.000", "<NULL>", "2026-12-24", "0"}}));
+                                              {"  plain", "2469.000", "<NULL>", "2026-12-24", "0"}}));
 }
 
 TEST(DbaseReader, AFileThatIsNoDbaseIsAClearError)

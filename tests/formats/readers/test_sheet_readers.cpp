@@ -106,3 +106,80 @@ TEST(SheetReader, ReadsTheTablesOfAWordDocument)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<QStringList> sheetRows(const QString &path)
+{
+    formats::SheetReader reader(formats::SheetReader::Kind::Xlsx);
+    formats::ReadSettings s;
+    s.titleRow = true;
+    reader.open(path, s);
+    std::vector<QStringList> rows;
+    formats::Row row;
+    while (reader.next(row)) {
+        QStringList values;
+        for (const formats::Cell &cell : row)
+            values << (cell.null ? QStringLiteral("<NULL>") : QString::fromUtf8(cell.bytes));
+        rows.push_back(values);
+    }
+    return rows;
+}
+
+// Gnumeric gives dates read from a text file a date style and times a time
+// style; the same sheet once more in the 1904 day count.
+TEST(SheetReader, DateAndTimeCellsOfAnXlsxFileComeAsIsoTexts)
+{
+    const QString ssconvert = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (ssconvert.isEmpty() || python.isEmpty())
+        GTEST_SKIP() << "Gnumeric's ssconvert or python3 is not installed";
+    QTemporaryDir dir;
+    QFile csv(dir.filePath(QStringLiteral("in.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("id,day,at,clock,amount\n1,2026-12-24,2026-12-24 23:59:58,12:30:15,46380\n"
+              "2,1900-01-01,1900-03-01 06:00:00,00:00:01,0.5\n3,1900-02-28,,,\n");
+    csv.close();
+    const QString out = dir.filePath(QStringLiteral("out.xlsx"));
+    QProcess p;
+    p.start(ssconvert, {QStringLiteral("--export-type=Gnumeric_Excel:xlsx"), csv.fileName(), out});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_TRUE(QFile::exists(out)) << p.readAllStandardError().toStdString();
+    const QString out1904 = dir.filePath(QStringLiteral("out1904.xlsx"));
+    p.start(python, {QStringLiteral("-c"),
+                     QStringLiteral("import sys, zipfile\n"
+                                    "src = zipfile.ZipFile(sys.argv[1])\n"
+                                    "dst = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED)\n"
+                                    "for i in src.infolist():\n"
+                                    "    data = src.read(i.filename)\n"
+                                    "    if i.filename == 'xl/workbook.xml':\n"
+                                    "        data = data.replace(b'date1904=\"0\"', b'date1904=\"1\"')\n"
+                                    "    dst.writestr(i, data)\n"
+                                    "dst.close()\n"),
+                     out, out1904});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const struct
+    {
+        const char *name;
+        QString file;
+        std::vector<QStringList> rows;
+    } cases[] = {
+        {"1900 day count, with its leap day that never was",
+         out,
+         {{"1", "2026-12-24", "2026-12-24 23:59:58", "12:30:15", "46380"},
+          {"2", "1900-01-01", "1900-03-01 06:00:00", "00:00:01", "0.5"},
+          {"3", "1900-02-28", "<NULL>", "<NULL>", "<NULL>"}}},
+        {"1904 day count",
+         out1904,
+         {{"1", "2030-12-25", "2030-12-25 23:59:58", "12:30:15", "46380"},
+          {"2", "1904-01-02", "1904-03-02 06:00:00", "00:00:01", "0.5"},
+          {"3", "1904-02-29", "<NULL>", "<NULL>", "<NULL>"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sheetRows(c.file), c.rows);
+    }
+}
+
+} // namespace

@@ -189,4 +189,34 @@ TEST(TextReader, ReadsWhatPythonsCsvModuleWrites)
     }
 }
 
+// A file far larger than what the reader takes in at once, so that
+// characters of several bytes, CR LF pairs and quoted values fall on every
+// side of its reads: each value still comes out whole.
+TEST(TextReader, ValuesAcrossTheReadersChunksComeOutWhole)
+{
+    for (const char *encoding : {"UTF-8", "Windows-1252"}) {
+        SCOPED_TRACE(encoding);
+        const bool utf8 = QByteArray(encoding) == "UTF-8";
+        QByteArray file = "a;b\r\n";
+        std::vector<QStringList> expected;
+        for (int i = 0; file.size() < (3 << 20); ++i) {
+            const QString plain = QString(i % 13, QChar(0xE4)) + QString::number(i);
+            const QString quoted =
+                QStringLiteral("x\r\n") + QString(i % 5, QLatin1Char(';')) + QString(i % 3, QChar(0xFC));
+            const QByteArray a = utf8 ? plain.toUtf8() : plain.toLatin1();
+            const QByteArray b = utf8 ? quoted.toUtf8() : quoted.toLatin1();
+            file += a + ";\"" + b + "\"" + (i % 2 ? "\r\n" : "\n");
+            expected.push_back({plain, quoted});
+        }
+        ReadSettings s = delimited(';', true);
+        s.encoding = QLatin1String(encoding);
+        formats::TextReader reader;
+        reader.openBytes(file, s);
+        const std::vector<QStringList> rows = readAll(reader);
+        ASSERT_EQ(rows.size(), expected.size());
+        for (size_t r = 0; r < rows.size(); ++r)
+            ASSERT_EQ(rows[r], expected[r]) << "row " << r;
+    }
+}
+
 } // namespace
