@@ -34,8 +34,7 @@ bool looksLikeAccess(const QString &path)
     return file.size() >= 3 * page && file.size() % page == 0;
 }
 
-template<typename T>
-QByteArray shortest(T value)
+template <typename T> QByteArray shortest(T value)
 {
     char buffer[64];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;

@@ -29,8 +29,7 @@ QString fromWide(const SQLWCHAR *text, qsizetype length)
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), length);
 }
 
-template<typename T>
-QByteArray shortest(T value)
+template <typename T> QByteArray shortest(T value)
 {
     char buffer[64];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
@@ -102,8 +101,8 @@ QString OdbcReader::diagnostics(short type, void *handle) const
         SQLWCHAR message[1024] = {};
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        const SQLRETURN rc =
-            SQLGetDiagRecW(type, handle, i, state, &native, message, SQLSMALLINT(std::size(message)), &length);
+        const SQLRETURN rc = SQLGetDiagRecW(type, handle, i, state, &native, message,
+                                            SQLSMALLINT(std::size(message)), &length);
         if (!SQL_SUCCEEDED(rc))
             break;
         length = std::min<SQLSMALLINT>(length, SQLSMALLINT(std::size(message) - 1));
@@ -140,15 +139,25 @@ void OdbcReader::open(const QString &source, const ReadSettings &settings)
     SQLSetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
     SQLSetConnectAttr(m_dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
     std::u16string connection = wide(ConnectionString(source, settings.password));
-    const SQLRETURN connected = SQLDriverConnectW(m_dbc, nullptr, w(connection), SQL_NTS, nullptr, 0, nullptr,
-                                                  SQL_DRIVER_NOPROMPT);
+    const SQLRETURN connected =
+        SQLDriverConnectW(m_dbc, nullptr, w(connection), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(connected))
         throw fail(SQL_HANDLE_DBC, m_dbc);
 
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt)))
         throw fail(SQL_HANDLE_DBC, m_dbc);
+    // The tables of the source's current database only (a server's source
+    // would otherwise list every database's tables).
+    SQLWCHAR catalogBuffer[256] = {};
+    SQLINTEGER catalogBytes = 0;
+    std::u16string catalog;
+    if (SQL_SUCCEEDED(SQLGetConnectAttrW(m_dbc, SQL_ATTR_CURRENT_CATALOG, catalogBuffer,
+                                         sizeof catalogBuffer - 2, &catalogBytes)) &&
+        catalogBytes > 0)
+        catalog = fromWide(catalogBuffer, std::min<qsizetype>(catalogBytes / 2, 255)).toStdU16String();
     std::u16string kinds = u"TABLE,VIEW";
-    if (!SQL_SUCCEEDED(SQLTablesW(m_stmt, nullptr, 0, nullptr, 0, nullptr, 0, w(kinds), SQL_NTS)))
+    if (!SQL_SUCCEEDED(SQLTablesW(m_stmt, catalog.empty() ? nullptr : w(catalog),
+                                  catalog.empty() ? 0 : SQL_NTS, nullptr, 0, nullptr, 0, w(kinds), SQL_NTS)))
         throw fail(SQL_HANDLE_STMT, m_stmt);
     QByteArray name;
     while (SQL_SUCCEEDED(SQLFetch(m_stmt)))
@@ -163,7 +172,8 @@ void OdbcReader::open(const QString &source, const ReadSettings &settings)
     SQLWCHAR quoteBuffer[8] = {};
     SQLSMALLINT quoteLength = 0;
     QString quote;
-    if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_IDENTIFIER_QUOTE_CHAR, quoteBuffer, sizeof quoteBuffer, &quoteLength)))
+    if (SQL_SUCCEEDED(
+            SQLGetInfoW(m_dbc, SQL_IDENTIFIER_QUOTE_CHAR, quoteBuffer, sizeof quoteBuffer, &quoteLength)))
         quote = fromWide(quoteBuffer, std::min<qsizetype>(quoteLength / 2, 7)).trimmed();
     QString quoted = table;
     if (!quote.isEmpty())
@@ -181,7 +191,8 @@ void OdbcReader::open(const QString &source, const ReadSettings &settings)
         SQLULEN size = 0;
         SQLDescribeColW(m_stmt, i, columnName, SQLSMALLINT(std::size(columnName)), &nameLength, &type, &size,
                         &digits, &nullable);
-        m_columns << fromWide(columnName, std::min<qsizetype>(nameLength, qsizetype(std::size(columnName)) - 1));
+        m_columns << fromWide(columnName,
+                              std::min<qsizetype>(nameLength, qsizetype(std::size(columnName)) - 1));
         m_types.push_back(type);
     }
     m_values.assign(size_t(count), QByteArray());
@@ -218,7 +229,8 @@ bool OdbcReader::getData(unsigned short column, short cType, QByteArray &out)
             break;
     }
     if (cType == SQL_C_WCHAR)
-        out = QString::fromUtf16(reinterpret_cast<const char16_t *>(out.constData()), out.size() / 2).toUtf8();
+        out =
+            QString::fromUtf16(reinterpret_cast<const char16_t *>(out.constData()), out.size() / 2).toUtf8();
     return true;
 }
 
@@ -231,7 +243,8 @@ bool OdbcReader::next(Row &row)
         return false;
     ++m_record;
     if (!SQL_SUCCEEDED(rc))
-        failRow(DatabaseReaderText(DatabaseReaderTextId::SourceFailed, {diagnostics(SQL_HANDLE_STMT, m_stmt)}));
+        failRow(
+            DatabaseReaderText(DatabaseReaderTextId::SourceFailed, {diagnostics(SQL_HANDLE_STMT, m_stmt)}));
     for (size_t i = 0; i < m_cells.size(); ++i) {
         const auto column = SQLUSMALLINT(i + 1);
         QByteArray &value = m_values[i];
@@ -269,8 +282,8 @@ bool OdbcReader::next(Row &row)
         case SQL_TYPE_TIMESTAMP: {
             SQL_TIMESTAMP_STRUCT t{};
             if ((present = fixed(SQL_C_TYPE_TIMESTAMP, &t, sizeof t)))
-                value = isoDate(t.year, t.month, t.day) + ' ' + twoDigits(t.hour) + ':' + twoDigits(t.minute) +
-                        ':' + twoDigits(t.second) + fraction(t.fraction);
+                value = isoDate(t.year, t.month, t.day) + ' ' + twoDigits(t.hour) + ':' +
+                        twoDigits(t.minute) + ':' + twoDigits(t.second) + fraction(t.fraction);
             break;
         }
         case SQL_BINARY:

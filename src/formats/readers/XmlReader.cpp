@@ -134,7 +134,8 @@ void XmlReader::readField(const QString &name, bool isFieldElement)
         return;
     }
     if (base64) {
-        const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             fail(DatabaseReaderText(DatabaseReaderTextId::BadBase64, {name}));
         m_values[i] = *decoded;

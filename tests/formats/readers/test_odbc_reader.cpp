@@ -96,10 +96,12 @@ TEST(OdbcReader, ASourceThatCannotBeOpenedShowsTheDriverManagersMessageWithoutTh
             FAIL() << "no error";
         } catch (const formats::FormatError &e) {
             const QString m = e.message();
-            EXPECT_TRUE(m.startsWith("The ODBC data source " + QString::fromUtf8(c.shown) + " cannot be opened: ["))
+            EXPECT_TRUE(
+                m.startsWith("The ODBC data source " + QString::fromUtf8(c.shown) + " cannot be opened: ["))
                 << m.toStdString();
             EXPECT_TRUE(m.contains("Driver Manager")) << m.toStdString();
-            EXPECT_FALSE(m.contains("secret") || m.contains("cret") || m.contains("hidden")) << m.toStdString();
+            EXPECT_FALSE(m.contains("secret") || m.contains("cret") || m.contains("hidden"))
+                << m.toStdString();
         }
     }
 }
@@ -107,7 +109,8 @@ TEST(OdbcReader, ASourceThatCannotBeOpenedShowsTheDriverManagersMessageWithoutTh
 TEST(OdbcReader, APasswordIsPassedBracedToTheDriver)
 {
     EXPECT_EQ(formats::OdbcReader::ConnectionString("Sales", ""), "DSN=Sales");
-    EXPECT_EQ(formats::OdbcReader::ConnectionString("DRIVER={X};UID=u;", "p;w}d"), "DRIVER={X};UID=u;PWD={p;w}}d}");
+    EXPECT_EQ(formats::OdbcReader::ConnectionString("DRIVER={X};UID=u;", "p;w}d"),
+              "DRIVER={X};UID=u;PWD={p;w}}d}");
 }
 
 } // namespace

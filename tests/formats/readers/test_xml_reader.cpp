@@ -39,8 +39,10 @@ TEST(XmlReader, ReadsTheExportBackValueForValue)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("export.xml"));
     using formats::ValueKind;
-    const std::vector<formats::Column> columns{{"id", ValueKind::Integer}, {"txt", ValueKind::Text},
-                                               {"flag", ValueKind::Boolean}, {"raw", ValueKind::Binary}};
+    const std::vector<formats::Column> columns{{"id", ValueKind::Integer},
+                                               {"txt", ValueKind::Text},
+                                               {"flag", ValueKind::Boolean},
+                                               {"raw", ValueKind::Binary}};
     const std::vector<Values> rows{
         {"1", "two\r\nlines <&> \"q\" 😀", "1", QByteArray("\x00\xff\x01", 3)},
         {"2", "", "0", ""},
@@ -71,12 +73,13 @@ TEST(XmlReader, ReadsRowsOfElementsAndAttributes)
     QTemporaryDir dir;
     // Latin-1 as declared; fields as attributes and as elements, in any
     // order, missing ones NULL, xsi:nil NULL, empty elements empty.
-    const QByteArray file = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                            "<people xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-                            "  <person id=\"1\"><name>J\xfcrgen</name><city>Bonn</city></person>\n"
-                            "  <person id=\"2\"><city/><name xsi:nil=\"true\"/><note> x <b>y</b> </note></person>\n"
-                            "  <person><name>a &amp; b</name></person>\n"
-                            "</people>\n";
+    const QByteArray file =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+        "<people xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+        "  <person id=\"1\"><name>J\xfcrgen</name><city>Bonn</city></person>\n"
+        "  <person id=\"2\"><city/><name xsi:nil=\"true\"/><note> x <b>y</b> </note></person>\n"
+        "  <person><name>a &amp; b</name></person>\n"
+        "</people>\n";
     formats::XmlReader reader;
     reader.open(writeFile(dir, file), {});
     EXPECT_EQ(reader.columns(), QStringList({"id", "name", "city", "note"}));
