@@ -36,6 +36,7 @@ TEST_F(ImportRoundTrip, EveryFormatWithWriterAndReaderGivesTheTableBack)
     const QStringList expected = allRows(other, select.arg("src"));
     QTemporaryDir dir;
     int formatsTried = 0;
+    QStringList compared;
     // Formats whose reader does not yet give every value back; each is a
     // known gap of the import, not of the file.
     const QMap<QString, const char *> gaps{
@@ -56,6 +57,7 @@ TEST_F(ImportRoundTrip, EveryFormatWithWriterAndReaderGivesTheTableBack)
         }
         SCOPED_TRACE(writer.id.toStdString());
         ++formatsTried;
+        compared << writer.id;
         formats::ReadSettings settings;
         settings.titleRow = true;
         settings.tableName = QStringLiteral("src");
@@ -89,6 +91,7 @@ TEST_F(ImportRoundTrip, EveryFormatWithWriterAndReaderGivesTheTableBack)
     }
     if (formatsTried == 0)
         GTEST_SKIP() << "no format has both a writer and a reader yet";
+    EXPECT_TRUE(compared.contains(QStringLiteral("xml"))) << qPrintable(compared.join(' '));
 }
 
 } // namespace
