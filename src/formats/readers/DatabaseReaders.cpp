@@ -16,7 +16,7 @@ void AddDatabaseReaders(std::vector<ReaderInfo> &readers)
                        false,
                        [] { return std::unique_ptr<TableReader>(new MdbReader); }});
     readers.push_back({QStringLiteral("odbc"),
-                       QStringLiteral("ODBC"),
+                       QStringLiteral("ODBC data source"),
                        {},
                        false,
                        [] { return std::unique_ptr<TableReader>(new OdbcReader); },
