@@ -24,6 +24,9 @@ struct ReadSettings : Settings
     // A sheet, table or data source name of formats that hold several;
     // empty: the first.
     QString part;
+    // The password of a data source; handed to the driver only, never
+    // saved with the settings or shown.
+    QString password;
     ReadSettings() { recordSeparator = "\r\n"; }
 };
 
@@ -53,6 +56,7 @@ struct ReaderInfo
     QStringList extensions;    // without the dot, lower case
     bool textSettings = false; // delimiter, quote, encoding and title row apply
     std::function<std::unique_ptr<TableReader>()> make;
+    bool dataSource = false; // open() takes a data source (DSN or connection string), not a file
 };
 
 // The readers in the order the wizard lists them.
@@ -65,5 +69,6 @@ const ReaderInfo *GuessReader(const QString &path);
 // Registration, called once by Readers(): each file of readers adds its own.
 void AddTextReaders(std::vector<ReaderInfo> &readers);
 void AddStructuredReaders(std::vector<ReaderInfo> &readers);
+void AddDatabaseReaders(std::vector<ReaderInfo> &readers);
 
 } // namespace formats

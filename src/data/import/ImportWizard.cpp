@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/Prompts.h"
 #include "data/import/ImportTexts.h"
+#include "formats/readers/DatabaseReaderTexts.h"
 #include "shell/Guarded.h"
 
 #include <QCheckBox>
@@ -97,13 +98,18 @@ void ImportWizard::build()
             reload();
     };
 
-    auto *top = new QFormLayout;
+    auto *top = m_top = new QFormLayout;
     auto *fileRow = new QHBoxLayout;
     m_file = static_cast<QLineEdit *>(named(new QLineEdit(QStringLiteral("import")), "E_Datei"));
-    auto *browse = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("...")), "B_Datei"));
+    auto *browse = m_browse =
+        static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("...")), "B_Datei"));
     fileRow->addWidget(m_file);
     fileRow->addWidget(browse);
-    top->addRow(ImportText(ImportTextId::File), fileRow);
+    m_fileLabel = new QLabel(ImportText(ImportTextId::File));
+    top->addRow(m_fileLabel, fileRow);
+    m_password = static_cast<QLineEdit *>(named(new QLineEdit, "E_Passwort"));
+    m_password->setEchoMode(QLineEdit::Password);
+    top->addRow(formats::DatabaseReaderText(formats::DatabaseReaderTextId::OdbcPassword), m_password);
     m_format = static_cast<QComboBox *>(named(new QComboBox, "C_Format"));
     for (const formats::ReaderInfo &r : formats::Readers())
         m_format->addItem(r.title, r.id);
@@ -113,6 +119,7 @@ void ImportWizard::build()
     formatRow->addWidget(m_part, 1);
     top->addRow(ImportText(ImportTextId::Format), formatRow);
     layout->addLayout(top);
+    showSourceKind();
 
     auto *text = new QHBoxLayout;
     m_delimiter = static_cast<QLineEdit *>(named(new QLineEdit(QStringLiteral(";")), "E_Trenner"));
@@ -210,13 +217,14 @@ void ImportWizard::build()
             }));
     connect(m_file, &QLineEdit::editingFinished, this, guarded([this] { SetFileName(m_file->text()); }));
     connect(m_format, &QComboBox::currentIndexChanged, this, guarded([this] {
+                showSourceKind();
                 if (m_loading)
                     return;
                 m_part->clear();
                 reload();
             }));
     connect(m_part, &QComboBox::currentIndexChanged, this, guarded(onChange));
-    for (QLineEdit *e : {m_delimiter, m_quote, m_widths})
+    for (QLineEdit *e : {m_delimiter, m_quote, m_widths, m_password})
         connect(e, &QLineEdit::editingFinished, this, guarded(onChange));
     for (QCheckBox *c : {m_titleRow, m_fixed})
         connect(c, &QCheckBox::toggled, this, guarded(onChange));
@@ -234,13 +242,29 @@ void ImportWizard::SetFileName(const QString &path)
     m_loading = true;
     m_file->setText(path);
     m_part->clear();
-    if (const formats::ReaderInfo *r = formats::GuessReader(path)) {
+    // A data source's text is no file name to guess from.
+    const formats::ReaderInfo *chosen = Format();
+    if (chosen && chosen->dataSource) {
+    } else if (const formats::ReaderInfo *r = formats::GuessReader(path)) {
         m_format->setCurrentIndex(m_format->findData(r->id));
         if (r->textSettings)
             m_delimiter->setText(delimiterText(guessDelimiter(path)));
     }
     m_loading = false;
+    showSourceKind();
     reload();
+}
+
+void ImportWizard::showSourceKind()
+{
+    const formats::ReaderInfo *info = Format();
+    const bool source = info && info->dataSource;
+    m_fileLabel->setText(source ? formats::DatabaseReaderText(formats::DatabaseReaderTextId::OdbcSource)
+                                : ImportText(ImportTextId::File));
+    m_browse->setEnabled(!source);
+    m_top->setRowVisible(m_password, source);
+    if (!source)
+        m_password->clear();
 }
 
 QString ImportWizard::FileName() const
@@ -276,6 +300,8 @@ formats::ReadSettings ImportWizard::Settings() const
     s.trueText = m_true->text();
     s.falseText = m_false->text();
     s.part = m_part->currentText();
+    if (Format() && Format()->dataSource)
+        s.password = m_password->text();
     return s;
 }
 
@@ -322,7 +348,7 @@ void ImportWizard::reload()
     m_error->clear();
     const formats::ReaderInfo *info = Format();
     const QString path = FileName();
-    if (info && QFileInfo(path).isFile()) {
+    if (info && (info->dataSource ? !path.trimmed().isEmpty() : QFileInfo(path).isFile())) {
         try {
             std::unique_ptr<formats::TableReader> reader = info->make();
             reader->open(path, Settings());

@@ -10,6 +10,8 @@
 struct AppContext;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -69,6 +71,11 @@ private:
     QStringList m_columns;
     bool m_loading = false;
 
+    void showSourceKind(); // a file or a data source with its password
+    QFormLayout *m_top = nullptr;
+    QLabel *m_fileLabel = nullptr;
+    QPushButton *m_browse = nullptr;
+    QLineEdit *m_password = nullptr; // a data source's; never saved in a preset
     QLineEdit *m_file = nullptr;
     QComboBox *m_format = nullptr;
     QComboBox *m_part = nullptr; // sheet or table of formats that hold several

@@ -27,6 +27,7 @@ const std::vector<ReaderInfo> &Readers()
         std::vector<ReaderInfo> all;
         AddTextReaders(all);
         AddStructuredReaders(all);
+        AddDatabaseReaders(all);
         return all;
     }();
     return readers;

@@ -57,6 +57,7 @@ TEST_F(ImportRoundTrip, EveryFormatWithWriterAndReaderGivesTheTableBack)
     const QString select = "SELECT %2 FROM " + kDbA + ".%1 ORDER BY id";
     QTemporaryDir dir;
     int formatsTried = 0;
+    QStringList compared;
     for (const formats::WriterInfo &writer : formats::Writers()) {
         const formats::ReaderInfo *reader = formats::FindReader(writer.id);
         if (!reader)
@@ -67,6 +68,7 @@ TEST_F(ImportRoundTrip, EveryFormatWithWriterAndReaderGivesTheTableBack)
                         limit.reason);
         SCOPED_TRACE(writer.id.toStdString());
         ++formatsTried;
+        compared << writer.id;
         formats::ReadSettings settings;
         settings.titleRow = true;
         settings.tableName = QStringLiteral("src");
@@ -101,6 +103,7 @@ TEST_F(ImportRoundTrip, EveryFormatWithWriterAndReaderGivesTheTableBack)
     }
     if (formatsTried == 0)
         GTEST_SKIP() << "no format has both a writer and a reader yet";
+    EXPECT_TRUE(compared.contains(QStringLiteral("xml"))) << qPrintable(compared.join(' '));
 }
 
 } // namespace
