@@ -65,5 +65,7 @@ const ReaderInfo *GuessReader(const QString &path);
 // Registration, called once by Readers(): each file of readers adds its own.
 void AddTextReaders(std::vector<ReaderInfo> &readers);
 void AddStructuredReaders(std::vector<ReaderInfo> &readers);
+// Paradox, Excel 97-2003 (XLS), Lotus 1-2-3 and Quattro Pro.
+void AddLegacyReaders(std::vector<ReaderInfo> &readers);
 
 } // namespace formats

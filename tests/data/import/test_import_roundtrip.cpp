@@ -45,6 +45,9 @@ TEST_F(ImportRoundTrip, EveryFormatWithWriterAndReaderGivesTheTableBack)
         {"ods", "empty cells and typed cells are read back as texts"},
         {"text", "the display settings (decimal comma, NULL as an empty field) are not read back"},
         {"dbase", "blanks around a text are trimmed by the dBase library"},
+        {"paradox", "code page 1252 cannot hold the emoji; timestamps keep milliseconds only"},
+        {"wk1", "LMBCS labels cannot hold the emoji; dates are labels, not typed cells"},
+        {"wq1", "LMBCS labels cannot hold the emoji; dates are labels, not typed cells"},
     };
     for (const formats::WriterInfo &writer : formats::Writers()) {
         const formats::ReaderInfo *reader = formats::FindReader(writer.id);

@@ -1,0 +1,111 @@
+#include "formats/readers/LegacyReaders.h"
+
+#include "formats/readers/LegacyTexts.h"
+
+#include <QFileInfo>
+
+#include <charconv>
+#include <cmath>
+
+namespace formats {
+
+QByteArray NumberText(double value)
+{
+    char buffer[64];
+    // Whole numbers in plain digits: a sheet's 12345678901234567890 is read
+    // as such, not as 1.2345678901234567e+19 (both are the same double).
+    const bool plain = std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e21;
+    const auto result = plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                              : std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QByteArray(buffer, result.ptr - buffer);
+}
+
+void GridReader::reset()
+{
+    m_sheets.clear();
+    m_rows.clear();
+    m_columns.clear();
+    m_cells.clear();
+    m_next = 0;
+}
+
+void GridReader::setCell(size_t row, size_t column, QByteArray value)
+{
+    if (m_rows.size() <= row)
+        m_rows.resize(row + 1);
+    GridRow &r = m_rows[row];
+    if (r.size() <= column)
+        r.resize(column + 1);
+    r[column] = std::move(value);
+}
+
+void GridReader::finishOpen(const ReadSettings &settings)
+{
+    size_t width = 0;
+    for (const GridRow &r : m_rows)
+        width = std::max(width, r.size());
+    m_columns.clear();
+    m_next = 0;
+    if (settings.titleRow && !m_rows.empty()) {
+        const GridRow &title = m_rows.front();
+        for (size_t c = 0; c < width; ++c) {
+            QString name = c < title.size() && title[c] ? QString::fromUtf8(*title[c]).trimmed() : QString();
+            m_columns << (name.isEmpty() ? QStringLiteral("Field%1").arg(c + 1) : name);
+        }
+        m_next = 1;
+    } else {
+        for (size_t c = 0; c < width; ++c)
+            m_columns << QStringLiteral("Field%1").arg(c + 1);
+    }
+}
+
+int GridReader::chooseSheet(const QString &path, const ReadSettings &settings) const
+{
+    if (settings.part.isEmpty())
+        return 0;
+    const int index = int(m_sheets.indexOf(settings.part));
+    if (index < 0)
+        throw FormatError(LegacyText(LegacyTextId::NoSheet, {path, settings.part}));
+    return index;
+}
+
+QString GridReader::position() const
+{
+    return LegacyText(LegacyTextId::Row, {QString::number(m_next)});
+}
+
+bool GridReader::next(Row &row)
+{
+    if (m_next >= m_rows.size())
+        return false;
+    const GridRow &r = m_rows[m_next++];
+    m_cells.assign(size_t(m_columns.size()), Cell{{}, true});
+    for (size_t c = 0; c < r.size() && c < m_cells.size(); ++c)
+        if (r[c])
+            m_cells[c] = {QByteArrayView(*r[c]), false};
+    row = Row(m_cells);
+    return true;
+}
+
+void AddLegacyReaders(std::vector<ReaderInfo> &readers)
+{
+    // "db" is SQLite's too: GuessReader tells them apart by the first bytes.
+    readers.push_back({QStringLiteral("paradox"), QStringLiteral("Paradox"), {QStringLiteral("db")}, false, [] {
+                           return std::unique_ptr<TableReader>(new ParadoxReader);
+                       }});
+    readers.push_back({QStringLiteral("xls"), QStringLiteral("Excel (XLS)"), {QStringLiteral("xls")}, false, [] {
+                           return std::unique_ptr<TableReader>(new XlsReader);
+                       }});
+    readers.push_back({QStringLiteral("wk1"),
+                       QStringLiteral("Lotus 1-2-3 (WKS, WK1)"),
+                       {QStringLiteral("wk1"), QStringLiteral("wks")},
+                       false,
+                       [] { return std::unique_ptr<TableReader>(new WorksheetReader); }});
+    readers.push_back({QStringLiteral("wq1"),
+                       QStringLiteral("Quattro Pro (WQ1)"),
+                       {QStringLiteral("wq1")},
+                       false,
+                       [] { return std::unique_ptr<TableReader>(new WorksheetReader); }});
+}
+
+} // namespace formats
