@@ -12,12 +12,21 @@ namespace formats {
 QByteArray NumberText(double value)
 {
     char buffer[64];
-    // Whole numbers in plain digits: a sheet's 12345678901234567890 is read
-    // as such, not as 1.2345678901234567e+19 (both are the same double).
-    const bool plain = std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e21;
-    const auto result = plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
-                              : std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QByteArray(buffer, result.ptr - buffer);
+    const auto general = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (!std::isfinite(value) || value != std::trunc(value) || std::fabs(value) >= 1e21)
+        return QByteArray(buffer, general.ptr - buffer);
+    // Whole numbers in plain digits, and only the digits that tell the
+    // double apart: a sheet's 12345678901234567890 is read as
+    // 12345678901234567000, not as its exact binary value
+    // 12345678901234567168 (the same double either way).
+    const auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const QByteArray text(buffer, shortest.ptr - buffer);
+    const qsizetype e = text.indexOf('e');
+    const int exponent = text.mid(e + 1).toInt();
+    const bool negative = text.startsWith('-');
+    QByteArray digits = text.left(e).remove(0, negative ? 1 : 0).replace(".", "");
+    digits = exponent + 1 >= digits.size() ? digits.leftJustified(exponent + 1, '0') : digits;
+    return negative ? '-' + digits : digits;
 }
 
 void GridReader::reset()
@@ -90,22 +99,23 @@ bool GridReader::next(Row &row)
 void AddLegacyReaders(std::vector<ReaderInfo> &readers)
 {
     // "db" is SQLite's too: GuessReader tells them apart by the first bytes.
-    readers.push_back({QStringLiteral("paradox"), QStringLiteral("Paradox"), {QStringLiteral("db")}, false, [] {
-                           return std::unique_ptr<TableReader>(new ParadoxReader);
-                       }});
-    readers.push_back({QStringLiteral("xls"), QStringLiteral("Excel (XLS)"), {QStringLiteral("xls")}, false, [] {
-                           return std::unique_ptr<TableReader>(new XlsReader);
-                       }});
+    readers.push_back(
+        {QStringLiteral("paradox"), QStringLiteral("Paradox"), {QStringLiteral("db")}, false, [] {
+             return std::unique_ptr<TableReader>(new ParadoxReader);
+         }});
+    readers.push_back(
+        {QStringLiteral("xls"), QStringLiteral("Excel (XLS)"), {QStringLiteral("xls")}, false, [] {
+             return std::unique_ptr<TableReader>(new XlsReader);
+         }});
     readers.push_back({QStringLiteral("wk1"),
                        QStringLiteral("Lotus 1-2-3 (WKS, WK1)"),
                        {QStringLiteral("wk1"), QStringLiteral("wks")},
                        false,
                        [] { return std::unique_ptr<TableReader>(new WorksheetReader); }});
-    readers.push_back({QStringLiteral("wq1"),
-                       QStringLiteral("Quattro Pro (WQ1)"),
-                       {QStringLiteral("wq1")},
-                       false,
-                       [] { return std::unique_ptr<TableReader>(new WorksheetReader); }});
+    readers.push_back(
+        {QStringLiteral("wq1"), QStringLiteral("Quattro Pro (WQ1)"), {QStringLiteral("wq1")}, false, [] {
+             return std::unique_ptr<TableReader>(new WorksheetReader);
+         }});
 }
 
 } // namespace formats

@@ -85,7 +85,8 @@ void ParadoxReader::open(const QString &path, const ReadSettings &)
         throw FormatError(LegacyText(LegacyTextId::NotFormat, {path, Paradox}));
     // Every block the header counts must be in the file: a truncated file
     // is reported here, before any row is read.
-    const qint64 needed = qint64(head->px_headersize) + qint64(head->px_fileblocks) * head->px_maxtablesize * 1024;
+    const qint64 needed =
+        qint64(head->px_headersize) + qint64(head->px_fileblocks) * head->px_maxtablesize * 1024;
     if (head->px_recordsize <= 0 || head->px_numrecords < 0 || info.size() < needed)
         throw FormatError(LegacyText(LegacyTextId::Damaged, {path, Paradox}));
     m_codePage = head->px_doscodepage;
@@ -143,7 +144,8 @@ bool ParadoxReader::next(Row &row)
         }
         case pxfDate: {
             long days = 0;
-            if (PX_get_data_long(doc, data, f.px_flen, &days) <= 0)
+            // Day 0 is no date: some writers store an empty date so.
+            if (PX_get_data_long(doc, data, f.px_flen, &days) <= 0 || days <= 0)
                 continue;
             value = DateText(days);
             break;

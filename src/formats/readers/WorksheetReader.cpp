@@ -52,7 +52,8 @@ public:
     {
         ++m_row;
         m_column = 0;
-        m_rowRepeat = p["table:number-rows-repeated"] ? std::max(1, p["table:number-rows-repeated"]->getInt()) : 1;
+        m_rowRepeat =
+            p["table:number-rows-repeated"] ? std::max(1, p["table:number-rows-repeated"]->getInt()) : 1;
     }
     void closeSheetRow() override { m_row += m_rowRepeat - 1; }
     void openSheetCell(const librevenge::RVNGPropertyList &p) override
@@ -74,8 +75,9 @@ public:
         if (kind == "date" || kind == "time") {
             QByteArray text;
             if (p["librevenge:year"])
-                text = Digits(number("librevenge:year", 0), 4) + '-' + Digits(number("librevenge:month", 1), 2) +
-                       '-' + Digits(number("librevenge:day", 1), 2);
+                text = Digits(number("librevenge:year", 0), 4) + '-' +
+                       Digits(number("librevenge:month", 1), 2) + '-' +
+                       Digits(number("librevenge:day", 1), 2);
             if (p["librevenge:hours"]) {
                 if (!text.isEmpty())
                     text += ' ';
@@ -101,7 +103,8 @@ public:
             m_value = m_text;
         if (!m_value)
             return;
-        if (m_cellRow < 0 || m_cellColumn < 0 || m_cellRow >= MaxRows || m_cellColumn + m_repeat > MaxColumns) {
+        if (m_cellRow < 0 || m_cellColumn < 0 || m_cellRow >= MaxRows ||
+            m_cellColumn + m_repeat > MaxColumns) {
             tooLarge = true;
             return;
         }

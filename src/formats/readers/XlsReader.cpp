@@ -43,7 +43,8 @@ void XlsReader::open(const QString &path, const ReadSettings &settings)
         throw FormatError(LegacyText(LegacyTextId::Damaged, {path, Excel}));
     }
     unsigned int value = 0;
-    if (freexl_get_info(book.handle, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK && value == FREEXL_BIFF_OBFUSCATED)
+    if (freexl_get_info(book.handle, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK &&
+        value == FREEXL_BIFF_OBFUSCATED)
         throw FormatError(LegacyText(LegacyTextId::Encrypted, {path}));
     unsigned int sheets = 0;
     if (freexl_get_info(book.handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)

@@ -30,7 +30,8 @@ Rows ReadAll(formats::TableReader &reader)
 }
 
 // Gnumeric's converter turns a text file into the given format.
-QString Convert(const QTemporaryDir &dir, const QByteArray &csvText, const QString &exporter, const QString &name)
+QString Convert(const QTemporaryDir &dir, const QByteArray &csvText, const QString &exporter,
+                const QString &name)
 {
     const QString ssconvert = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
     if (ssconvert.isEmpty())
@@ -127,9 +128,10 @@ TEST(LegacyReaders, ReadWhatGnumericWrites)
 TEST(LegacyReaders, ReadWhatTheWritersWrite)
 {
     using formats::ValueKind;
-    const std::vector<formats::Column> columns = {{"id", ValueKind::Integer},  {"name", ValueKind::Text},
-                                                  {"amount", ValueKind::Float}, {"day", ValueKind::Date},
-                                                  {"at", ValueKind::DateTime},  {"ok", ValueKind::Boolean}};
+    const std::vector<formats::Column> columns = {
+        {"id", ValueKind::Integer, "int", 11},       {"name", ValueKind::Text, "varchar(40)", 40},
+        {"amount", ValueKind::Float, "double", 22},  {"day", ValueKind::Date, "date", 10},
+        {"at", ValueKind::DateTime, "datetime", 19}, {"ok", ValueKind::Boolean, "bit(1)", 1}};
     const std::vector<std::vector<const char *>> rows = {
         {"1", "ümlaut € \"q\"", "-12345.0625", "2026-12-24", "2026-12-24 23:59:58", "1"},
         {"2", "x", "0.1", "0001-01-01", "1999-12-31 00:00:00", "0"},
@@ -163,7 +165,8 @@ TEST(LegacyReaders, ACutOffFileIsAClearError)
     std::vector<std::vector<const char *>> rows;
     for (int i = 0; i < 400; ++i)
         rows.push_back({"12345", "some text to fill the file"});
-    const std::vector<formats::Column> columns = {{"n", ValueKind::Integer}, {"t", ValueKind::Text}};
+    const std::vector<formats::Column> columns = {{"n", ValueKind::Integer, "int", 11},
+                                                  {"t", ValueKind::Text, "varchar(40)", 40}};
     struct Case
     {
         const char *reader;
@@ -190,7 +193,8 @@ TEST(LegacyReaders, ACutOffFileIsAClearError)
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(whole.left(qsizetype(whole.size() * part)));
             out.close();
-            std::unique_ptr<formats::TableReader> reader = formats::FindReader(QLatin1String(c.reader))->make();
+            std::unique_ptr<formats::TableReader> reader =
+                formats::FindReader(QLatin1String(c.reader))->make();
             try {
                 formats::ReadSettings s;
                 reader->open(cut, s);
@@ -240,8 +244,8 @@ TEST(LegacyReaders, TheFirstBytesTellTheFormat)
 TEST(LegacyReaders, ASheetThatIsNotThereIsNamed)
 {
     QTemporaryDir dir;
-    const QString path =
-        Write(dir, "wk1", {{"n", formats::ValueKind::Integer}}, std::vector<std::vector<const char *>>{{"1"}});
+    const QString path = Write(dir, "wk1", {{"n", formats::ValueKind::Integer}},
+                               std::vector<std::vector<const char *>>{{"1"}});
     for (const char *id : {"wk1"}) {
         std::unique_ptr<formats::TableReader> reader = formats::FindReader(QLatin1String(id))->make();
         formats::ReadSettings s;
