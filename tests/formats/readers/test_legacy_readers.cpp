@@ -241,20 +241,51 @@ TEST(LegacyReaders, TheFirstBytesTellTheFormat)
     }
 }
 
-TEST(LegacyReaders, ASheetThatIsNotThereIsNamed)
+// A workbook of two sheets that Gnumeric merged from two text files: the
+// sheets are listed, the one asked for is read, one that is not there is
+// named in the error.
+TEST(LegacyReaders, SheetsAreListedAndChosenByName)
 {
+    const QString ssconvert = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
+    if (ssconvert.isEmpty())
+        GTEST_SKIP() << "Gnumeric's ssconvert is not installed";
     QTemporaryDir dir;
-    const QString path = Write(dir, "wk1", {{"n", formats::ValueKind::Integer}},
-                               std::vector<std::vector<const char *>>{{"1"}});
-    for (const char *id : {"wk1"}) {
-        std::unique_ptr<formats::TableReader> reader = formats::FindReader(QLatin1String(id))->make();
-        formats::ReadSettings s;
+    QStringList inputs;
+    for (const auto &[name, text] :
+         {std::pair{"first.csv", "a\n1\n"}, std::pair{"second.csv", "b,c\n2,x\n3,y\n"}}) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        inputs << f.fileName();
+    }
+    const QString path = dir.filePath(QStringLiteral("two.xls"));
+    QProcess p;
+    p.start(ssconvert,
+            QStringList{"--merge-to=" + path, "--export-type=Gnumeric_Excel:excel_biff8"} + inputs);
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_TRUE(QFile::exists(path)) << p.readAllStandardError().toStdString();
+
+    formats::XlsReader reader;
+    formats::ReadSettings s;
+    s.titleRow = true;
+    s.part = QStringLiteral("second.csv");
+    reader.open(path, s);
+    EXPECT_EQ(reader.parts(), QStringList({"first.csv", "second.csv"}));
+    EXPECT_EQ(reader.columns(), QStringList({"b", "c"}));
+    EXPECT_EQ(ReadAll(reader), (Rows{{"2", "x"}, {"3", "y"}}));
+    EXPECT_EQ(reader.position(), "Row 3");
+
+    const QString wk1 = Write(dir, "wk1", {{"n", formats::ValueKind::Integer}},
+                              std::vector<std::vector<const char *>>{{"1"}});
+    for (const QString &file : {path, wk1}) {
+        SCOPED_TRACE(file.toStdString());
+        std::unique_ptr<formats::TableReader> r = formats::GuessReader(file)->make();
         s.part = QStringLiteral("Nowhere");
         try {
-            reader->open(path, s);
+            r->open(file, s);
             ADD_FAILURE() << "no error";
         } catch (const formats::FormatError &e) {
-            EXPECT_EQ(e.message(), "The file " + path + " has no sheet Nowhere.");
+            EXPECT_EQ(e.message(), "The file " + file + " has no sheet Nowhere.");
         }
     }
 }
