@@ -53,6 +53,10 @@ struct ReaderInfo
     QStringList extensions;    // without the dot, lower case
     bool textSettings = false; // delimiter, quote, encoding and title row apply
     std::function<std::unique_ptr<TableReader>()> make;
+    // Numbers, dates and flags come typed (C-locale digits, ISO dates, 1/0),
+    // never as display text: the wizard's data formats (decimal comma,
+    // thousands point) must not be applied to them, or 12.345 becomes 12345.
+    bool typedValues = false;
 };
 
 // The readers in the order the wizard lists them.

@@ -98,6 +98,7 @@ bool GridReader::next(Row &row)
 
 void AddLegacyReaders(std::vector<ReaderInfo> &readers)
 {
+    const size_t first = readers.size();
     // "db" is SQLite's too: GuessReader tells them apart by the first bytes.
     readers.push_back(
         {QStringLiteral("paradox"), QStringLiteral("Paradox"), {QStringLiteral("db")}, false, [] {
@@ -116,6 +117,8 @@ void AddLegacyReaders(std::vector<ReaderInfo> &readers)
         {QStringLiteral("wq1"), QStringLiteral("Quattro Pro (WQ1)"), {QStringLiteral("wq1")}, false, [] {
              return std::unique_ptr<TableReader>(new WorksheetReader);
          }});
+    for (size_t i = first; i < readers.size(); ++i)
+        readers[i].typedValues = true;
 }
 
 } // namespace formats
