@@ -27,7 +27,7 @@ QString LegacyText(LegacyTextId id, const QStringList &args)
         english = "%s cannot be read: the file is damaged or truncated.";
         break;
     case LegacyTextId::NotFormat:
-        english = "The file %s is not a %s file.";
+        english = "The file %s is not in the format %s.";
         break;
     case LegacyTextId::NoSpreadsheet:
         english = "The file %s holds no spreadsheet.";

@@ -20,8 +20,9 @@ class ImportLegacyRoundTrip : public MainWindowTest
 TEST_F(ImportLegacyRoundTrip, WhatTheFormatHoldsComesBack)
 {
     Connect();
-    const QString columns = "(id INT PRIMARY KEY, txt TEXT, vc VARCHAR(40), d DECIMAL(30,10), f DOUBLE, "
-                            "day DATE, dt DATETIME, flag BIT(1), big BIGINT UNSIGNED) DEFAULT CHARSET=utf8mb4";
+    const QString columns =
+        "(id INT PRIMARY KEY, txt TEXT, vc VARCHAR(40), d DECIMAL(30,10), f DOUBLE, "
+        "day DATE, dt DATETIME, flag BIT(1), big BIGINT UNSIGNED) DEFAULT CHARSET=utf8mb4";
     execOrFail(other, {"CREATE TABLE " + kDbA + ".leg " + columns,
                        "INSERT INTO " + kDbA +
                            ".leg VALUES (1, 'say \"hi\", \\'single\\'; ümlaut ÄÖÜß', '€ <&> ', "

@@ -210,6 +210,35 @@ TEST(LegacyReaders, ACutOffFileIsAClearError)
     }
 }
 
+// A text file given to each reader: the error says it is not that format.
+TEST(LegacyReaders, AFileOfAnotherFormatIsNamedSo)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *reader;
+        const char *file;
+        const char *format;
+    } cases[] = {{"paradox", "t.db", "Paradox"},
+                 {"xls", "t.xls", "Excel (XLS)"},
+                 {"wk1", "t.wk1", "Lotus / Quattro Pro"},
+                 {"wq1", "t.wq1", "Lotus / Quattro Pro"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reader);
+        QFile f(dir.filePath(QLatin1String(c.file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("id;name\n1;plain text, not a table of this format\n").repeated(40));
+        f.close();
+        std::unique_ptr<formats::TableReader> reader = formats::FindReader(QLatin1String(c.reader))->make();
+        try {
+            reader->open(f.fileName(), {});
+            ADD_FAILURE() << "no error";
+        } catch (const formats::FormatError &e) {
+            EXPECT_EQ(e.message(), "The file " + f.fileName() + " is not in the format " + c.format + ".");
+        }
+    }
+}
+
 TEST(LegacyReaders, TheFirstBytesTellTheFormat)
 {
     QTemporaryDir dir;
