@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QtEndian>
 
 // pxlib's header declares its functions without C linkage.
 extern "C" {
@@ -26,6 +27,47 @@ constexpr qint64 MsPerDay = 86400000;
 // pxlib reports on stderr by default; the reader reports through its return
 // values instead.
 void Quiet(pxdoc_t *, int, const char *, void *) {}
+
+// The header fields pxlib trusts when it opens a table. It walks the chain
+// of data blocks from the header on: a damaged chain (a block number past
+// the file, a loop) would make it read past the end or loop for ever, so
+// the chain is walked here first.
+enum class Header { Sound, NotParadox, Damaged };
+
+Header CheckHeader(QFile &file)
+{
+    const qint64 size = file.size();
+    const QByteArray head = file.read(0x78);
+    if (head.size() < 0x78)
+        return Header::NotParadox;
+    const auto u16 = [](const QByteArray &b, qsizetype at) {
+        return qFromLittleEndian<quint16>(b.constData() + at);
+    };
+    const qint64 recordSize = u16(head, 0x00);
+    const qint64 headerSize = u16(head, 0x02);
+    const int fileType = quint8(head[0x04]);
+    const qint64 blockSize = qint64(quint8(head[0x05])) * 1024;
+    const qint64 records = qFromLittleEndian<quint32>(head.constData() + 0x06);
+    const qint64 blocks = u16(head, 0x0C);
+    const qint64 firstBlock = u16(head, 0x0E);
+    const int fields = u16(head, 0x21);
+    if (recordSize <= 0 || headerSize < 0x78 ||
+        (fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB) || blockSize < 1024 ||
+        blockSize > 32 * 1024 || fields <= 0 || fields > 255 || 0x78 + qint64(fields) * 2 > headerSize)
+        return Header::NotParadox;
+    if (headerSize + blocks * blockSize > size || records > blocks * (blockSize / recordSize))
+        return Header::Damaged;
+    qint64 steps = 0;
+    for (qint64 block = firstBlock; block != 0; ++steps) {
+        if (block > blocks || steps >= blocks || !file.seek(headerSize + (block - 1) * blockSize))
+            return Header::Damaged;
+        const QByteArray blockHead = file.read(6);
+        if (blockHead.size() < 6)
+            return Header::Damaged;
+        block = u16(blockHead, 0);
+    }
+    return Header::Sound;
+}
 
 QByteArray TwoDigits(int v)
 {
@@ -74,6 +116,16 @@ void ParadoxReader::open(const QString &path, const ReadSettings &)
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
         throw FormatError(ReaderText(ReaderTextId::CannotOpen, {path, Paradox}));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw FormatError(ReaderText(ReaderTextId::CannotOpen, {path, Paradox}));
+        const Header header = CheckHeader(file);
+        if (header == Header::NotParadox)
+            throw FormatError(LegacyText(LegacyTextId::NotFormat, {path, Paradox}));
+        if (header == Header::Damaged)
+            throw FormatError(LegacyText(LegacyTextId::Damaged, {path, Paradox}));
+    }
     pxdoc_t *doc = PX_new3(Quiet, nullptr, nullptr, nullptr, nullptr);
     if (!doc)
         throw FormatError(ReaderText(ReaderTextId::CannotOpen, {path, Paradox}));
