@@ -113,10 +113,12 @@ int main(int argc, char **argv)
         auto *tree = main.findChild<QTreeWidget *>(QStringLiteral("DB_Tree"));
         QTreeWidgetItem *table = nullptr;
         for (int i = 0; i < tree->topLevelItemCount() && !table; ++i)
-            if (tree->topLevelItem(i)->text(0) == QLatin1String(Database))
+            if (tree->topLevelItem(i)->text(0) == QLatin1String(Database)) {
+                tree->topLevelItem(i)->setExpanded(true); // lists its tables
                 for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
                     if (tree->topLevelItem(i)->child(j)->text(0) == QLatin1String("t"))
                         table = tree->topLevelItem(i)->child(j);
+            }
         check(table != nullptr, "finding the table in the tree");
         tree->setCurrentItem(table);
         emit tree->itemClicked(table, 0);

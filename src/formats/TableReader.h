@@ -57,6 +57,10 @@ struct ReaderInfo
     bool textSettings = false; // delimiter, quote, encoding and title row apply
     std::function<std::unique_ptr<TableReader>()> make;
     bool dataSource = false; // open() takes a data source (DSN or connection string), not a file
+    // Numbers, dates and flags come typed (C-locale digits, ISO dates, 1/0),
+    // never as display text: the wizard's data formats (decimal comma,
+    // thousands point) must not be applied to them, or 12.345 becomes 12345.
+    bool typedValues = false;
 };
 
 // The readers in the order the wizard lists them.
@@ -70,5 +74,7 @@ const ReaderInfo *GuessReader(const QString &path);
 void AddTextReaders(std::vector<ReaderInfo> &readers);
 void AddStructuredReaders(std::vector<ReaderInfo> &readers);
 void AddDatabaseReaders(std::vector<ReaderInfo> &readers);
+// Paradox, Excel 97-2003 (XLS), Lotus 1-2-3 and Quattro Pro.
+void AddLegacyReaders(std::vector<ReaderInfo> &readers);
 
 } // namespace formats

@@ -151,7 +151,7 @@ void ImportCommands::runImport(ImportWizard &wizard)
         plan.sourceColumns.push_back(mapping[i]);
         plan.kinds.push_back(columns[i].kind);
     }
-    plan.convertFormats = wizard.ConvertFormats();
+    plan.convertFormats = wizard.ConvertFormats() && !format->typedValues;
     plan.formats = wizard.Settings();
     if (plan.targetColumns.isEmpty())
         return;

@@ -27,7 +27,13 @@ const std::vector<ReaderInfo> &Readers()
         std::vector<ReaderInfo> all;
         AddTextReaders(all);
         AddStructuredReaders(all);
+        AddLegacyReaders(all);
         AddDatabaseReaders(all);
+        // Formats whose cells carry typed values (C-locale numbers, ISO dates),
+        // never display text: the wizard's data formats would misread them.
+        for (ReaderInfo &r : all)
+            if (QStringList{"dbase", "xlsx", "ods", "json", "jsonl", "sqlite", "access", "odbc"}.contains(r.id))
+                r.typedValues = true;
         return all;
     }();
     return readers;
@@ -51,6 +57,19 @@ const ReaderInfo *GuessReader(const QString &path)
     const auto byContent = [&]() -> QString {
         if (head.startsWith("SQLite format 3"))
             return QStringLiteral("sqlite");
+        // An OLE2 compound file: of the formats read here, only XLS is one.
+        if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+            return QStringLiteral("xls");
+        // Lotus and Quattro Pro sheets open with a BOF record of two bytes
+        // holding the version.
+        if (head.size() >= 6 && head.startsWith(QByteArray("\0\0\2\0", 4))) {
+            const QByteArray version = head.mid(4, 2);
+            if (version == QByteArray("\x20\x51", 2))
+                return QStringLiteral("wq1");
+            if (version == QByteArray("\x04\x04", 2) || version == QByteArray("\x05\x04", 2) ||
+                version == QByteArray("\x06\x04", 2))
+                return QStringLiteral("wk1");
+        }
         QByteArray start = head.trimmed();
         if (start.startsWith("\xEF\xBB\xBF"))
             start = start.mid(3).trimmed();
@@ -70,10 +89,14 @@ const ReaderInfo *GuessReader(const QString &path)
         if (const ReaderInfo *r = FindReader(content)) {
             // An HTML or XHTML file is XML too: the name tells them apart.
             const bool nameAgrees = r->extensions.contains(suffix);
-            if (nameAgrees || content == QLatin1String("sqlite") || content.startsWith(QLatin1String("json")))
+            if (nameAgrees || content == QLatin1String("sqlite") || content == QLatin1String("xls") ||
+                content.startsWith(QLatin1String("json")))
                 return r;
         }
     }
+    // A .db file that is no SQLite database is a Paradox table.
+    if (suffix == QLatin1String("db") && content != QLatin1String("sqlite") && !head.isEmpty())
+        return FindReader(QStringLiteral("paradox"));
     for (const ReaderInfo &r : Readers())
         if (r.extensions.contains(suffix))
             return &r;

@@ -188,6 +188,24 @@ private:
 
 } // namespace
 
+QString DecodeLmbcs(QByteArrayView bytes)
+{
+    QString text;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = quint8(bytes[i]);
+        if (b == 0x14 && i + 2 < bytes.size()) {
+            text += QChar(char16_t(quint8(bytes[i + 1]) << 8 | quint8(bytes[i + 2])));
+            i += 2;
+        } else if (b == 0x01 && i + 1 < bytes.size()) {
+            const auto c = quint8(bytes[++i]);
+            text += c < 0x80 ? QChar(c) : QChar(Group1[c - 0x80]);
+        } else {
+            text += b < 0x80 ? QChar(b) : QChar(Group1[b - 0x80]);
+        }
+    }
+    return text;
+}
+
 std::unique_ptr<TableWriter> MakeLotusSheet(bool quattro)
 {
     return std::make_unique<LotusSheet>(quattro);

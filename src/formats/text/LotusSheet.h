@@ -11,4 +11,8 @@ namespace formats::text {
 // first record.
 std::unique_ptr<TableWriter> MakeLotusSheet(bool quattro);
 
+// The labels' LMBCS text as written above (ASCII, code page 850 in one
+// byte, group 0x14 as UCS-2), for the reader of these sheets.
+QString DecodeLmbcs(QByteArrayView bytes);
+
 } // namespace formats::text

@@ -58,10 +58,21 @@ TEST_F(ImportRoundTrip, EveryFormatWithWriterAndReaderGivesTheTableBack)
     QTemporaryDir dir;
     int formatsTried = 0;
     QStringList compared;
+    // Formats that cannot hold the fixture's values at all; each has a round
+    // trip of its own over the values it can hold (test_import_legacy).
+    const QMap<QString, const char *> elsewhere{
+        {"paradox", "code page 1252 cannot hold the emoji; timestamps keep milliseconds only"},
+        {"wk1", "LMBCS labels cannot hold the emoji; dates are labels, not typed cells"},
+        {"wq1", "LMBCS labels cannot hold the emoji; dates are labels, not typed cells"},
+    };
     for (const formats::WriterInfo &writer : formats::Writers()) {
         const formats::ReaderInfo *reader = formats::FindReader(writer.id);
         if (!reader)
             continue;
+        if (elsewhere.contains(writer.id)) {
+            std::printf("not compared here: %s (%s)\n", qPrintable(writer.id), elsewhere.value(writer.id));
+            continue;
+        }
         const Limit limit = limits.value(writer.id, {all, nullptr});
         if (limit.reason)
             std::printf("%s compared as %s: %s\n", qPrintable(writer.id), qPrintable(limit.columns),
