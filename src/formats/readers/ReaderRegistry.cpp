@@ -32,7 +32,8 @@ const std::vector<ReaderInfo> &Readers()
         // Formats whose cells carry typed values (C-locale numbers, ISO dates),
         // never display text: the wizard's data formats would misread them.
         for (ReaderInfo &r : all)
-            if (QStringList{"dbase", "xlsx", "ods", "json", "jsonl", "sqlite", "access", "odbc"}.contains(r.id))
+            if (QStringList{"dbase", "xlsx", "ods", "json", "jsonl", "sqlite", "access", "odbc"}.contains(
+                    r.id))
                 r.typedValues = true;
         return all;
     }();
