@@ -74,6 +74,11 @@ const QStringList kSameInBoth = {
     QStringLiteral("Word (DOCX)"),
     QStringLiteral("JSON Lines"),
     QStringLiteral("SQLite"),
+    QStringLiteral("Paradox"),
+    QStringLiteral("Excel (XLS)"),
+    QStringLiteral("Lotus 1-2-3 (WKS, WK1)"),
+    QStringLiteral("Quattro Pro (WQ1)"),
+    QStringLiteral("Access"),
     QStringLiteral("Windows-1252"),
     // Names of the server: engines, column names of the privilege tables,
     // column options as they are written in SQL.

@@ -112,7 +112,9 @@ void ImportWizard::build()
     top->addRow(formats::DatabaseReaderText(formats::DatabaseReaderTextId::OdbcPassword), m_password);
     m_format = static_cast<QComboBox *>(named(new QComboBox, "C_Format"));
     for (const formats::ReaderInfo &r : formats::Readers())
-        m_format->addItem(r.title, r.id);
+        m_format->addItem(r.dataSource ? formats::DatabaseReaderText(formats::DatabaseReaderTextId::OdbcTitle)
+                                       : r.title,
+                          r.id);
     auto *formatRow = new QHBoxLayout;
     formatRow->addWidget(m_format, 1);
     m_part = static_cast<QComboBox *>(named(new QComboBox, "C_Part"));

@@ -37,6 +37,9 @@ QString DatabaseReaderText(DatabaseReaderTextId id, const QStringList &args)
     case DatabaseReaderTextId::BadBase64:
         english = "the value of %s is not valid base64";
         break;
+    case DatabaseReaderTextId::OdbcTitle:
+        english = "ODBC data source";
+        break;
     }
     return LayerTexts::TextOr(int(id), english, args);
 }

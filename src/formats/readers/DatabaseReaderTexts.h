@@ -17,6 +17,7 @@ enum class DatabaseReaderTextId {
     OdbcPassword = 9297,    // the wizard's password label
     AccessFailed = 9298,    // table, file
     BadBase64 = 9299,       // field name
+    OdbcTitle = 9240,       // the format list's name of a data source
 };
 
 QString DatabaseReaderText(DatabaseReaderTextId id, const QStringList &args = {});
