@@ -169,10 +169,13 @@ struct SshTunnel::Forwarder
         for (;;) {
             const int got =
                 ssh_channel_read_nonblocking(link.channel, buffer.data(), uint32_t(buffer.size()), 0);
-            if (got == SSH_ERROR)
-                return false;
-            if (got == 0)
+            // Besides a count it gives SSH_AGAIN (nothing yet), SSH_EOF (the
+            // far end is done; documented as 0, but it is what the library
+            // returns) and SSH_ERROR: no negative value is ever a length.
+            if (got == 0 || got == SSH_AGAIN)
                 break;
+            if (got < 0)
+                return false;
             if (!sendAll(link.fd, buffer.data(), size_t(got)))
                 return false;
         }

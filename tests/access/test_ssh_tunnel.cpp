@@ -1,8 +1,17 @@
 #include "ExtraServers.h"
 #include "ServerFixture.h"
 
+#include "access/SshTunnel.h"
+
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -136,4 +145,67 @@ TEST_F(SshTunnelTest, RefusedTunnelsNameTheirReasonAndConnectNothing)
             EXPECT_EQ(knownHosts(), c.knownHostsBefore); // never replaced
         }
     }
+}
+
+// The server ends the connection (a handshake it cannot read): the client
+// gets the server's packets and then the end, nothing else. The far end's
+// end of data once came back from the library as a negative count and was
+// sent on as a length, pouring the forwarder's memory into the client.
+TEST_F(SshTunnelTest, TheServerEndingAConnectionEndsItForTheClientWithNothingMore)
+{
+    SshTunnel tunnel;
+    const TestServerInfo &server = testServer();
+    tunnel.Open(ssh(s_sshd->UserKey()), server.host, quint16(server.port),
+                [](const QString &, const QString &) { return true; });
+    ASSERT_TRUE(tunnel.IsOpen());
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(tunnel.LocalPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+
+    // Everything until the end or 10 s.
+    const auto readToEnd = [fd](QByteArray &into, bool untilEnd) {
+        QElapsedTimer clock;
+        clock.start();
+        char chunk[4096];
+        while (clock.elapsed() < 10000) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, untilEnd ? 200 : 2000) <= 0) {
+                if (untilEnd)
+                    continue;
+                return;
+            }
+            const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+            if (got <= 0)
+                return;
+            into.append(chunk, got);
+            if (!untilEnd)
+                return;
+        }
+    };
+    QByteArray received;
+    readToEnd(received, false); // the server's greeting
+    ASSERT_GT(received.size(), 4);
+    const QByteArray junk("\x01\x00\x00\x01\x00", 5); // a handshake answer of one byte
+    ASSERT_EQ(::send(fd, junk.constData(), size_t(junk.size()), MSG_NOSIGNAL), junk.size());
+    readToEnd(received, true);
+    ::close(fd);
+
+    // Whole packets of the server (3-byte length, sequence number) and no more.
+    qsizetype at = 0;
+    int packets = 0;
+    while (at + 4 <= received.size()) {
+        const qsizetype length =
+            quint8(received[at]) | quint8(received[at + 1]) << 8 | quint8(received[at + 2]) << 16;
+        at += 4 + length;
+        ++packets;
+    }
+    EXPECT_EQ(at, received.size()) << "bytes after the server's packets: " << received.size();
+    EXPECT_EQ(packets, 2); // the greeting and the error
+    EXPECT_EQ(received.size() < 4096, true) << received.size();
+    tunnel.Close();
 }
