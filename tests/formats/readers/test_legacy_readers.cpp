@@ -210,6 +210,46 @@ TEST(LegacyReaders, ACutOffFileIsAClearError)
     }
 }
 
+// A Paradox table whose chain of data blocks loops or points past the file:
+// pxlib would walk it round for ever or read past the end, so the reader
+// refuses the file as damaged before pxlib sees it.
+TEST(LegacyReaders, AParadoxTableWithADamagedBlockChainIsRefused)
+{
+    using formats::ValueKind;
+    std::vector<std::vector<const char *>> rows(400, {"12345", "some text to fill the file"});
+    QTemporaryDir dir;
+    const QString path =
+        Write(dir, "paradox",
+              {{"n", ValueKind::Integer, "int", 11}, {"t", ValueKind::Text, "varchar(40)", 40}}, rows);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    const auto u16 = [&](qsizetype at) { return int(quint8(whole[at])) | int(quint8(whole[at + 1])) << 8; };
+    const int headerSize = u16(0x02), blockSize = quint8(whole[0x05]) * 1024, firstBlock = u16(0x0E);
+    ASSERT_GT(u16(0x0C), 2) << "the table needs a few blocks";
+    const qsizetype firstBlockAt = headerSize + qsizetype(firstBlock - 1) * blockSize;
+    for (const int next : {firstBlock, 0xFFFF}) {
+        SCOPED_TRACE(next);
+        QByteArray damaged = whole;
+        damaged[firstBlockAt] = char(next & 0xFF);
+        damaged[firstBlockAt + 1] = char(next >> 8);
+        const QString bad = dir.filePath(QStringLiteral("damaged.db"));
+        QFile out(bad);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(damaged);
+        out.close();
+        std::unique_ptr<formats::TableReader> reader = formats::FindReader(QStringLiteral("paradox"))->make();
+        try {
+            reader->open(bad, {});
+            ADD_FAILURE() << "no error";
+        } catch (const formats::FormatError &e) {
+            EXPECT_EQ(e.message(),
+                      "The file " + bad + " cannot be read as Paradox: it is damaged or truncated.");
+        }
+    }
+}
+
 // A text file given to each reader: the error says it is not that format.
 TEST(LegacyReaders, AFileOfAnotherFormatIsNamedSo)
 {
