@@ -1,6 +1,7 @@
 // dBase files written by shapelib's own writer: every kind of field comes
 // out as the server reads it, deleted records are left out, blanks on the
 // left of a text kept.
+#include "ReadRows.h"
 #include "formats/readers/DbaseReader.h"
 
 #include <gtest/gtest.h>
@@ -42,16 +43,9 @@ TEST(DbaseReader, ReadsWhatShapelibWrites)
     formats::DbaseReader reader;
     reader.open(path, {});
     EXPECT_EQ(reader.columns(), QStringList({"NAME", "N", "I", "DAY", "OK"}));
-    std::vector<QStringList> rows;
-    formats::Row row;
-    while (reader.next(row)) {
-        QStringList values;
-        for (const formats::Cell &c : row)
-            values << (c.null ? QStringLiteral("<NULL>") : QString::fromUtf8(c.bytes));
-        rows.push_back(values);
-    }
-    EXPECT_EQ(rows, (std::vector<QStringList>{{"ümlaut €", "1234.500", "-7", "2026-12-24", "1"},
-                                              {"  plain", "2469.000", "<NULL>", "2026-12-24", "0"}}));
+    EXPECT_EQ(ReadTexts(reader),
+              (std::vector<QStringList>{{"ümlaut €", "1234.500", "-7", "2026-12-24", "1"},
+                                        {"  plain", "2469.000", "<NULL>", "2026-12-24", "0"}}));
 }
 
 TEST(DbaseReader, AFileThatIsNoDbaseIsAClearError)

@@ -1,5 +1,6 @@
 // The tables of HTML files, as Gnumeric writes them and as people write
 // them by hand (unclosed cells, spans, nested tables).
+#include "ReadRows.h"
 #include "formats/readers/HtmlReader.h"
 
 #include <gtest/gtest.h>
@@ -10,19 +11,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-std::vector<QStringList> readAll(formats::HtmlReader &reader)
-{
-    std::vector<QStringList> rows;
-    formats::Row row;
-    while (reader.next(row)) {
-        QStringList values;
-        for (const formats::Cell &c : row)
-            values << (c.null ? QStringLiteral("<NULL>") : QString::fromUtf8(c.bytes));
-        rows.push_back(values);
-    }
-    return rows;
-}
 
 TEST(HtmlReader, ReadsTablesAsBrowsersShowThem)
 {
@@ -37,12 +25,12 @@ TEST(HtmlReader, ReadsTablesAsBrowsersShowThem)
     reader.openBytes(page, s);
     EXPECT_EQ(reader.parts(), QStringList({"1", "2"}));
     EXPECT_EQ(reader.columns(), QStringList({"a", "b", "c"}));
-    EXPECT_EQ(readAll(reader),
+    EXPECT_EQ(ReadTexts(reader),
               (std::vector<QStringList>{{"x & y", "span", "<NULL>"}, {"ümlaut €", "", "3"}}));
     s.part = QStringLiteral("2");
     s.titleRow = false;
     reader.openBytes(page, s);
-    EXPECT_EQ(readAll(reader), (std::vector<QStringList>{{"second"}}));
+    EXPECT_EQ(ReadTexts(reader), (std::vector<QStringList>{{"second"}}));
 }
 
 TEST(HtmlReader, ReadsWhatGnumericWrites)
@@ -64,7 +52,7 @@ TEST(HtmlReader, ReadsWhatGnumericWrites)
     formats::HtmlReader reader;
     reader.open(out, s);
     EXPECT_EQ(reader.columns(), QStringList({"id", "name"}));
-    EXPECT_EQ(readAll(reader), (std::vector<QStringList>{{"1", "a <b> & c"}, {"2", "ümlaut €"}}));
+    EXPECT_EQ(ReadTexts(reader), (std::vector<QStringList>{{"1", "a <b> & c"}, {"2", "ümlaut €"}}));
 }
 
 } // namespace

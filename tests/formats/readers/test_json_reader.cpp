@@ -1,6 +1,7 @@
 // The JSON and JSON Lines reader: objects become rows, numbers keep their
 // digits, NULL and empty stay apart, and a malformed file is an error naming
 // its line before any row is handed out.
+#include "ReadRows.h"
 #include "formats/readers/JsonReader.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-std::vector<QStringList> readAll(formats::JsonReader &reader)
-{
-    std::vector<QStringList> rows;
-    formats::Row row;
-    while (reader.next(row)) {
-        QStringList values;
-        for (const formats::Cell &c : row)
-            values << (c.null ? QStringLiteral("<NULL>") : QString::fromUtf8(c.bytes));
-        rows.push_back(values);
-    }
-    return rows;
-}
 
 TEST(JsonReader, ObjectsBecomeRowsWithTheirValuesExact)
 {
@@ -55,7 +43,7 @@ TEST(JsonReader, ObjectsBecomeRowsWithTheirValuesExact)
         formats::JsonReader reader(c.lines);
         reader.openBytes(c.file);
         EXPECT_EQ(reader.columns(), c.columns);
-        EXPECT_EQ(readAll(reader), c.rows);
+        EXPECT_EQ(ReadTexts(reader), c.rows);
     }
 }
 
@@ -107,7 +95,7 @@ TEST(JsonReader, ReadsWhatPythonsJsonModuleWrites)
         formats::JsonReader reader(QByteArray(name).endsWith("jsonl"));
         reader.open(dir.filePath(QLatin1String(name)), {});
         EXPECT_EQ(reader.columns(), QStringList({"id", "name", "note"}));
-        const std::vector<QStringList> rows = readAll(reader);
+        const std::vector<QStringList> rows = ReadTexts(reader);
         ASSERT_EQ(rows.size(), 6u);
         EXPECT_EQ(rows[1], QStringList({"2", "say \"hi\"", "two\r\nlines"}));
         EXPECT_EQ(rows[3], QStringList({"4", "ümlaut €", ""}));

@@ -2,6 +2,7 @@
 // write (Gnumeric's converter, pxlib) or by our writers and read back
 // through a library we did not write (libwps): the rows come out as the
 // import expects them, and a cut-off file is a clear error.
+#include "ReadRows.h"
 #include "formats/readers/LegacyReaders.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +16,6 @@
 namespace {
 
 using Rows = std::vector<QStringList>;
-
-Rows ReadAll(formats::TableReader &reader)
-{
-    Rows rows;
-    formats::Row row;
-    while (reader.next(row)) {
-        QStringList values;
-        for (const formats::Cell &cell : row)
-            values << (cell.null ? QStringLiteral("<NULL>") : QString::fromUtf8(cell.bytes));
-        rows.push_back(values);
-    }
-    return rows;
-}
 
 // Gnumeric's converter turns a text file into the given format.
 QString Convert(const QTemporaryDir &dir, const QByteArray &csvText, const QString &exporter,
@@ -118,7 +106,7 @@ TEST(LegacyReaders, ReadWhatGnumericWrites)
         s.titleRow = true;
         reader->open(path, s);
         EXPECT_EQ(reader->columns(), c.columns);
-        EXPECT_EQ(ReadAll(*reader), c.expected);
+        EXPECT_EQ(ReadTexts(*reader), c.expected);
     }
 }
 
@@ -153,7 +141,7 @@ TEST(LegacyReaders, ReadWhatTheWritersWrite)
         s.titleRow = true;
         reader->open(path, s);
         EXPECT_EQ(reader->columns(), names);
-        EXPECT_EQ(ReadAll(*reader), expected);
+        EXPECT_EQ(ReadTexts(*reader), expected);
     }
 }
 
@@ -341,7 +329,7 @@ TEST(LegacyReaders, SheetsAreListedAndChosenByName)
     reader.open(path, s);
     EXPECT_EQ(reader.parts(), QStringList({"first.csv", "second.csv"}));
     EXPECT_EQ(reader.columns(), QStringList({"b", "c"}));
-    EXPECT_EQ(ReadAll(reader), (Rows{{"2", "x"}, {"3", "y"}}));
+    EXPECT_EQ(ReadTexts(reader), (Rows{{"2", "x"}, {"3", "y"}}));
     EXPECT_EQ(reader.position(), "Row 3");
 
     const QString wk1 = Write(dir, "wk1", {{"n", formats::ValueKind::Integer}},

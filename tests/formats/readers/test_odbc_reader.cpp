@@ -1,6 +1,7 @@
 // ODBC data sources through the driver manager: a SQLite database made by
 // Python's sqlite3 module, reached with a connection string naming the
 // SQLite ODBC driver; and sources that cannot be opened.
+#include "ReadRows.h"
 #include "formats/readers/DatabaseReaderTexts.h"
 #include "formats/readers/OdbcReader.h"
 
@@ -11,22 +12,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-using Values = QList<QByteArray>;
-const QByteArray kNull("<NULL>");
-
-std::vector<Values> readAll(formats::TableReader &reader)
-{
-    std::vector<Values> rows;
-    formats::Row row;
-    while (reader.next(row)) {
-        Values values;
-        for (const formats::Cell &c : row)
-            values << (c.null ? kNull : c.bytes.toByteArray());
-        rows.push_back(values);
-    }
-    return rows;
-}
 
 TEST(OdbcReader, ListsAndReadsTheTablesOfASqliteSource)
 {
@@ -67,12 +52,12 @@ c.commit()
         {"2", "", "-2.5", kNull, ""},
         {"3", kNull, kNull, kNull, kNull},
     };
-    EXPECT_EQ(readAll(reader), expected);
+    EXPECT_EQ(ReadBytes(reader), expected);
 
     formats::ReadSettings odd;
     odd.part = QStringLiteral("odd \"name\"");
     reader.open(source, odd);
-    EXPECT_EQ(readAll(reader), std::vector<Values>({{"quoted"}}));
+    EXPECT_EQ(ReadBytes(reader), std::vector<Values>({{"quoted"}}));
 }
 
 TEST(OdbcReader, ASourceThatCannotBeOpenedShowsTheDriverManagersMessageWithoutThePassword)

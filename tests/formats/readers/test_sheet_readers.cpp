@@ -1,5 +1,6 @@
 // Spreadsheets written by Gnumeric's converter (a program we did not write)
 // from a text file: XLSX and ODS give back the sheet's rows.
+#include "ReadRows.h"
 #include "formats/readers/SheetReaders.h"
 
 #include <gtest/gtest.h>
@@ -42,16 +43,9 @@ TEST(SheetReader, ReadsWhatGnumericWrites)
         reader.open(out, s);
         EXPECT_EQ(reader.parts().size(), 1);
         EXPECT_EQ(reader.columns(), QStringList({"id", "name", "amount"}));
-        std::vector<QStringList> rows;
-        formats::Row row;
-        while (reader.next(row)) {
-            QStringList values;
-            for (const formats::Cell &cell : row)
-                values << (cell.null ? QStringLiteral("<NULL>") : QString::fromUtf8(cell.bytes));
-            rows.push_back(values);
-        }
-        EXPECT_EQ(rows, (std::vector<QStringList>{
-                            {"1", "plain", "12.5"}, {"2", "ümlaut €", "-3"}, {"3", "<NULL>", "0.25"}}));
+        EXPECT_EQ(ReadTexts(reader),
+                  (std::vector<QStringList>{
+                      {"1", "plain", "12.5"}, {"2", "ümlaut €", "-3"}, {"3", "<NULL>", "0.25"}}));
     }
 }
 
@@ -94,15 +88,7 @@ TEST(SheetReader, ReadsTheTablesOfAWordDocument)
     reader.open(dir.filePath(QStringLiteral("tables.docx")), s);
     EXPECT_EQ(reader.parts(), QStringList({"1", "2"}));
     EXPECT_EQ(reader.columns(), QStringList({"id", "name"}));
-    std::vector<QStringList> rows;
-    formats::Row row;
-    while (reader.next(row)) {
-        QStringList values;
-        for (const formats::Cell &cell : row)
-            values << QString::fromUtf8(cell.bytes);
-        rows.push_back(values);
-    }
-    EXPECT_EQ(rows, (std::vector<QStringList>{{"1", "two\nlines"}, {"2", "<ümlaut & €>"}}));
+    EXPECT_EQ(ReadTexts(reader), (std::vector<QStringList>{{"1", "two\nlines"}, {"2", "<ümlaut & €>"}}));
 }
 
 } // namespace
@@ -115,15 +101,7 @@ std::vector<QStringList> sheetRows(const QString &path)
     formats::ReadSettings s;
     s.titleRow = true;
     reader.open(path, s);
-    std::vector<QStringList> rows;
-    formats::Row row;
-    while (reader.next(row)) {
-        QStringList values;
-        for (const formats::Cell &cell : row)
-            values << (cell.null ? QStringLiteral("<NULL>") : QString::fromUtf8(cell.bytes));
-        rows.push_back(values);
-    }
-    return rows;
+    return ReadTexts(reader);
 }
 
 // Gnumeric gives dates read from a text file a date style and times a time

@@ -1,5 +1,6 @@
 // SQLite files written by Python's sqlite3 module: the tables are listed,
 // the first is read, and each value comes out as SQLite holds it.
+#include "ReadRows.h"
 #include "formats/readers/SqliteReader.h"
 
 #include <gtest/gtest.h>
@@ -28,19 +29,12 @@ TEST(SqliteReader, ReadsWhatPythonsSqliteModuleWrites)
     reader.open(dir.filePath(QStringLiteral("rows.sqlite")), {});
     EXPECT_EQ(reader.parts(), QStringList({"odd \"name\"", "second"}));
     EXPECT_EQ(reader.columns(), QStringList({"id", "name", "note", "x", "b"}));
-    std::vector<QList<QByteArray>> rows;
-    formats::Row row;
-    while (reader.next(row)) {
-        QList<QByteArray> values;
-        for (const formats::Cell &c : row)
-            values << (c.null ? QByteArray("<NULL>") : c.bytes.toByteArray());
-        rows.push_back(values);
-    }
+    const std::vector<Values> rows = ReadBytes(reader);
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[1], QList<QByteArray>({"2", "say \"hi\"", "two\r\nlines", "0.6666666666666666",
-                                          QByteArray("\x00\xff\x02", 3)}));
-    EXPECT_EQ(rows[3], QList<QByteArray>(
-                           {"4", "ümlaut €", "<NULL>", "1.3333333333333333", QByteArray("\x00\xff\x04", 3)}));
+    EXPECT_EQ(rows[1], Values({"2", "say \"hi\"", "two\r\nlines", "0.6666666666666666",
+                               QByteArray("\x00\xff\x02", 3)}));
+    EXPECT_EQ(rows[3],
+              Values({"4", "ümlaut €", "<NULL>", "1.3333333333333333", QByteArray("\x00\xff\x04", 3)}));
 
     formats::ReadSettings second;
     second.part = QStringLiteral("second");

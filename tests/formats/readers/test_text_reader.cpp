@@ -1,6 +1,7 @@
 // The text reader on files of every shape it accepts and on malformed ones:
 // each value comes out as it was written, NULL and empty apart, and a broken
 // file is an error naming its line.
+#include "ReadRows.h"
 #include "formats/readers/TextReader.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +19,6 @@ namespace {
 using formats::ReadSettings;
 
 // Every row of a reader, each value as text, NULL as "<NULL>".
-std::vector<QStringList> readAll(formats::TextReader &reader)
-{
-    std::vector<QStringList> rows;
-    formats::Row row;
-    while (reader.next(row)) {
-        QStringList values;
-        for (const formats::Cell &c : row)
-            values << (c.null ? QStringLiteral("<NULL>") : QString::fromUtf8(c.bytes));
-        rows.push_back(values);
-    }
-    return rows;
-}
-
 ReadSettings delimited(char delimiter, bool titles)
 {
     ReadSettings s;
@@ -94,7 +82,7 @@ TEST(TextReader, ReadsEveryShapeOfTextFile)
         formats::TextReader reader;
         reader.openBytes(c.file, c.settings);
         EXPECT_EQ(reader.columns(), c.columns);
-        EXPECT_EQ(readAll(reader), c.rows);
+        EXPECT_EQ(ReadTexts(reader), c.rows);
     }
 }
 
@@ -171,7 +159,7 @@ TEST(TextReader, ReadsWhatPythonsCsvModuleWrites)
         ReadSettings s = delimited(delimiter, true);
         formats::TextReader reader;
         reader.open(dir.filePath(QLatin1String(name)), s);
-        std::vector<QStringList> rows = readAll(reader);
+        std::vector<QStringList> rows = ReadTexts(reader);
         ASSERT_EQ(qsizetype(rows.size()), expected.size() - 1);
         QStringList titles;
         for (const QJsonValue &v : expected[0].toArray())
@@ -212,7 +200,7 @@ TEST(TextReader, ValuesAcrossTheReadersChunksComeOutWhole)
         s.encoding = QLatin1String(encoding);
         formats::TextReader reader;
         reader.openBytes(file, s);
-        const std::vector<QStringList> rows = readAll(reader);
+        const std::vector<QStringList> rows = ReadTexts(reader);
         ASSERT_EQ(rows.size(), expected.size());
         for (size_t r = 0; r < rows.size(); ++r)
             ASSERT_EQ(rows[r], expected[r]) << "row " << r;

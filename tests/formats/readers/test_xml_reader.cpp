@@ -1,5 +1,6 @@
 // XML files of rows: the program's own export read back value for value,
 // plain files of row elements from elsewhere, and malformed files.
+#include "ReadRows.h"
 #include "formats/readers/XmlReader.h"
 
 #include <gtest/gtest.h>
@@ -8,22 +9,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-using Values = QList<QByteArray>;
-const QByteArray kNull("<NULL>");
-
-std::vector<Values> readAll(formats::TableReader &reader)
-{
-    std::vector<Values> rows;
-    formats::Row row;
-    while (reader.next(row)) {
-        Values values;
-        for (const formats::Cell &c : row)
-            values << (c.null ? kNull : c.bytes.toByteArray());
-        rows.push_back(values);
-    }
-    return rows;
-}
 
 QString writeFile(const QTemporaryDir &dir, const QByteArray &bytes)
 {
@@ -65,7 +50,7 @@ TEST(XmlReader, ReadsTheExportBackValueForValue)
     formats::XmlReader reader;
     reader.open(path, {});
     EXPECT_EQ(reader.columns(), QStringList({"id", "txt", "flag", "raw"}));
-    EXPECT_EQ(readAll(reader), rows);
+    EXPECT_EQ(ReadBytes(reader), rows);
 }
 
 TEST(XmlReader, ReadsRowsOfElementsAndAttributes)
@@ -88,7 +73,7 @@ TEST(XmlReader, ReadsRowsOfElementsAndAttributes)
         {"2", kNull, "", " x y "},
         {kNull, "a & b", kNull, kNull},
     };
-    EXPECT_EQ(readAll(reader), expected);
+    EXPECT_EQ(ReadBytes(reader), expected);
 }
 
 TEST(XmlReader, AMalformedFileNamesTheLine)
@@ -112,7 +97,7 @@ TEST(XmlReader, AMalformedFileNamesTheLine)
         try {
             formats::XmlReader reader;
             reader.open(writeFile(dir, c.file), {});
-            readAll(reader);
+            ReadBytes(reader);
             FAIL() << "no error";
         } catch (const formats::FormatError &e) {
             EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << e.message().toStdString();
