@@ -113,8 +113,9 @@ TEST_F(ImportOdbcTest, ATableOfAnOdbcSourceArrivesValueForValue)
         const QByteArray content = f.readAll();
         ++presetFiles;
         EXPECT_TRUE(content.contains("odbc"));
-        if (!env.password.isEmpty())
+        if (!env.password.isEmpty()) {
             EXPECT_FALSE(content.contains(env.password.toUtf8()));
+        }
     }
     EXPECT_EQ(presetFiles, 1);
 }

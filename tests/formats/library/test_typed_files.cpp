@@ -147,8 +147,9 @@ TEST(ParadoxFile, KeepsTypesInCodePage1252)
             case pxfNumber: {
                 double d = 0;
                 present = PX_get_data_double(doc, data, len, &d);
-                if (present)
+                if (present) {
                     EXPECT_EQ(d, Number(v));
+                }
                 break;
             }
             case pxfDate: {

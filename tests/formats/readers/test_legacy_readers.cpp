@@ -332,7 +332,7 @@ TEST(LegacyReaders, SheetsAreListedAndChosenByName)
     EXPECT_EQ(ReadTexts(reader), (Rows{{"2", "x"}, {"3", "y"}}));
     EXPECT_EQ(reader.position(), "Row 3");
 
-    const QString wk1 = Write(dir, "wk1", {{"n", formats::ValueKind::Integer}},
+    const QString wk1 = Write(dir, "wk1", {{"n", formats::ValueKind::Integer, {}}},
                               std::vector<std::vector<const char *>>{{"1"}});
     for (const QString &file : {path, wk1}) {
         SCOPED_TRACE(file.toStdString());

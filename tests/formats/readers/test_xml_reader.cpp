@@ -24,10 +24,10 @@ TEST(XmlReader, ReadsTheExportBackValueForValue)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("export.xml"));
     using formats::ValueKind;
-    const std::vector<formats::Column> columns{{"id", ValueKind::Integer},
-                                               {"txt", ValueKind::Text},
-                                               {"flag", ValueKind::Boolean},
-                                               {"raw", ValueKind::Binary}};
+    const std::vector<formats::Column> columns{{"id", ValueKind::Integer, {}},
+                                               {"txt", ValueKind::Text, {}},
+                                               {"flag", ValueKind::Boolean, {}},
+                                               {"raw", ValueKind::Binary, {}}};
     const std::vector<Values> rows{
         {"1", "two\r\nlines <&> \"q\" 😀", "1", QByteArray("\x00\xff\x01", 3)},
         {"2", "", "0", ""},
