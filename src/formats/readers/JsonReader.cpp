@@ -9,15 +9,22 @@ namespace formats {
 
 void JsonReader::open(const QString &path, const ReadSettings &)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FormatError(ReaderText(ReaderTextId::CannotOpen, {path, file.errorString()}));
-    m_data = file.readAll();
+    m_data.clear();
+    m_file.close();
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw FormatError(ReaderText(ReaderTextId::CannotOpen, {path, m_file.errorString()}));
+    const qint64 size = m_file.size();
+    if (uchar *mapped = size > 0 ? m_file.map(0, size) : nullptr)
+        m_data = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
+    else
+        m_data = m_file.readAll(); // not mappable (a pipe, say)
     start();
 }
 
 void JsonReader::openBytes(const QByteArray &bytes)
 {
+    m_file.close();
     m_data = bytes;
     start();
 }
@@ -35,11 +42,10 @@ void JsonReader::fail(const char *english) const
 
 void JsonReader::start()
 {
-    if (m_data.startsWith("\xEF\xBB\xBF"))
-        m_data.remove(0, 3);
+    m_begin = m_data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     // First pass: every name, in the order they first appear.
     const auto rewind = [this] {
-        m_pos = 0;
+        m_pos = m_begin;
         m_line = 1;
         m_record = 0;
         m_first = true;
@@ -165,14 +171,14 @@ QByteArray JsonReader::parseValue(bool &isNull)
             if (d == '{' || d == '[')
                 ++depth;
             else if ((d == '}' || d == ']') && --depth == 0)
-                return m_data.mid(from, m_pos - from);
+                return m_data.sliced(from, m_pos - from);
         }
         fail("an array or object is not closed");
     }
     const qsizetype from = m_pos;
     while (m_pos < m_data.size() && QByteArrayView("+-.0123456789eEtruefalsn").contains(m_data[m_pos]))
         ++m_pos;
-    const QByteArray word = m_data.mid(from, m_pos - from);
+    const QByteArray word = m_data.sliced(from, m_pos - from);
     if (word == "null") {
         isNull = true;
         return {};

@@ -36,7 +36,12 @@ private:
     [[noreturn]] void fail(const char *english) const;
 
     bool m_lines;
+    // A file is mapped, not read into memory: a JSON Lines file of gigabytes
+    // costs address space, not heap. m_data is a view of the mapping then
+    // (declared after the file, so it goes first).
+    QFile m_file;
     QByteArray m_data;
+    qsizetype m_begin = 0; // after a byte order mark
     qsizetype m_pos = 0;
     qint64 m_line = 1;
     qint64 m_record = 0;

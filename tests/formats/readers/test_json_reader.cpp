@@ -37,13 +37,25 @@ TEST(JsonReader, ObjectsBecomeRowsWithTheirValuesExact)
          {"id", "doc"},
          {{"1", "{\"k\": [1, \"]\"]}"}, {"2", "0"}}},
         {"an empty array", false, "[ ]", {}, {}},
+        {"a byte order mark", true, "\xEF\xBB\xBF{\"a\": \"\xC3\xA4\"}\n", {"a"}, {{"ä"}}},
     };
+    QTemporaryDir dir;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        formats::JsonReader reader(c.lines);
-        reader.openBytes(c.file);
-        EXPECT_EQ(reader.columns(), c.columns);
-        EXPECT_EQ(ReadTexts(reader), c.rows);
+        // From memory, and from a file (which the reader maps).
+        QFile file(dir.filePath(QStringLiteral("rows.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.file);
+        file.close();
+        for (const bool fromFile : {false, true}) {
+            formats::JsonReader reader(c.lines);
+            if (fromFile)
+                reader.open(file.fileName(), {});
+            else
+                reader.openBytes(c.file);
+            EXPECT_EQ(reader.columns(), c.columns);
+            EXPECT_EQ(ReadTexts(reader), c.rows);
+        }
     }
 }
 
