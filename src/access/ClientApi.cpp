@@ -2,7 +2,40 @@
 
 #include "access/ConnectSettings.h"
 
+#include <errmsg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 namespace {
+
+int localInit(void **ptr, const char *, void *userdata)
+{
+    auto *source = static_cast<ClientApi::LocalData *>(userdata);
+    *ptr = source;
+    if (!source->data)
+        return 1;
+    source->pos = 0;
+    return 0;
+}
+
+int localRead(void *ptr, char *buf, unsigned int length)
+{
+    auto *source = static_cast<ClientApi::LocalData *>(ptr);
+    const size_t n = std::min<size_t>(length, source->size - source->pos);
+    std::memcpy(buf, source->data + source->pos, n);
+    source->pos += n;
+    return int(n);
+}
+
+void localEnd(void *) {}
+
+int localError(void *, char *message, unsigned int length)
+{
+    std::snprintf(message, length, "No data to send for LOAD DATA LOCAL");
+    return CR_UNKNOWN_ERROR;
+}
 
 class RealClientApi final : public ClientApi
 {
@@ -48,6 +81,14 @@ public:
         return mysql_real_escape_string(h, to, from, n);
     }
     void close(MYSQL *h) override { mysql_close(h); }
+    bool allowLocalData(MYSQL *h, LocalData *source) override
+    {
+        unsigned int on = 1;
+        mysql_options(h, MYSQL_OPT_LOCAL_INFILE, &on);
+        mysql_set_local_infile_handler(h, localInit, localRead, localEnd, localError, source);
+        return true;
+    }
+    unsigned int warningCount(MYSQL *h) override { return mysql_warning_count(h); }
 };
 
 } // namespace
@@ -61,6 +102,16 @@ void ClientApi::setTimeouts(MYSQL *h, unsigned int connectSeconds, unsigned int 
         mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &readSeconds);
     if (writeSeconds)
         mysql_options(h, MYSQL_OPT_WRITE_TIMEOUT, &writeSeconds);
+}
+
+bool ClientApi::allowLocalData(MYSQL *, LocalData *)
+{
+    return false;
+}
+
+unsigned int ClientApi::warningCount(MYSQL *)
+{
+    return 0;
 }
 
 unsigned long ClientApi::threadId(MYSQL *h)

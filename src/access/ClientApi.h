@@ -58,6 +58,21 @@ public:
     virtual void setTls(MYSQL *handle, const TlsSettings &tls);
     // The cipher of an encrypted connection; null or empty when not encrypted.
     virtual const char *sslCipher(MYSQL *handle);
+
+    // The bytes LOAD DATA LOCAL reads on a handle that allows it: whatever
+    // file name the server asks for, it gets these and nothing else (no
+    // bytes set: the request fails), so no local file is ever read.
+    struct LocalData
+    {
+        const char *data = nullptr;
+        size_t size = 0;
+        size_t pos = 0;
+    };
+    // Before connecting: lets LOAD DATA LOCAL on this handle read source.
+    // False where it cannot (the default, for fakes).
+    virtual bool allowLocalData(MYSQL *handle, LocalData *source);
+    // Warnings of the handle's last statement.
+    virtual unsigned int warningCount(MYSQL *handle);
 };
 
 // The process-wide real implementation (forwards to libmariadb).

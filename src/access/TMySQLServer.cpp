@@ -314,13 +314,15 @@ void TMySQLServer::RaiseStatementError(MYSQL *handle, bool cancelRequested) cons
     RaiseServerError(handle);
 }
 
-MYSQL *TMySQLServer::NewConnection()
+MYSQL *TMySQLServer::NewConnection(const std::function<void(MYSQL *)> &beforeConnect)
 {
     MYSQL *h = m_api->init();
     if (!h)
         RaiseServerError(nullptr, QStringLiteral("Could not initialize LibMySQL.dll"), m_intVer);
     const ConnectSettings c = Settings();
     PrepareHandle(*m_api, h, c);
+    if (beforeConnect)
+        beforeConnect(h);
     m_api->setReconnect(h);
     m_lastConnectError.clear();
     MYSQL *connected = nullptr;

@@ -161,7 +161,8 @@ public:
     QString EscapeString(MYSQL *handle, const QString &text);
     // A name as it goes into SQL (see QuoteName); unchanged up to server 3.23.5.
     QString QuoteIdentifier(const QString &name) const;
-    MYSQL *NewConnection();
+    // beforeConnect sets options of the handle's own (after the usual ones).
+    MYSQL *NewConnection(const std::function<void(MYSQL *)> &beforeConnect = {});
     void FreeConnection(MYSQL *&handle);
     [[noreturn]] void RaiseServerError(MYSQL *handle, const QString &message, quint32 version) const;
     [[noreturn]] void RaiseServerError(MYSQL *handle) const { RaiseServerError(handle, {}, m_intVer); }

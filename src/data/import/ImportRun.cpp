@@ -5,6 +5,9 @@
 #include "access/TMySQLServer.h"
 #include "data/import/ValueFormats.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <thread>
@@ -68,6 +71,8 @@ ImportRun::Sent ImportRun::send(const QByteArray &sql, const std::function<void(
         if (build)
             build();
         failed = api.realQuery(m_handle, sql.constData(), sql.size()) != 0;
+        if (!failed)
+            s.warnings = api.warningCount(m_handle);
     });
     if (failed) {
         const unsigned number = api.errNo(m_handle);
@@ -249,7 +254,9 @@ void ImportRun::build(const Batch &batch)
 ImportResult ImportRun::Run(formats::TableReader &reader)
 {
     ImportResult result;
-    m_handle = m_server.NewConnection();
+    bool localData = false;
+    m_handle =
+        m_server.NewConnection([&](MYSQL *h) { localData = m_server.Api().allowLocalData(h, &m_local); });
     if (!m_server.SelectDatabase(m_handle, m_plan.database))
         m_server.RaiseServerError(m_handle);
     const bool batches = m_mode == Mode::Batched && transactional();
@@ -269,6 +276,17 @@ ImportResult ImportRun::Run(formats::TableReader &reader)
     for (qsizetype i = 0; i < m_plan.targetColumns.size(); ++i)
         m_head += (i ? "," : "") + m_server.QuoteIdentifier(m_plan.targetColumns[i]).toUtf8();
     m_head += ") VALUES ";
+
+    // A flag's 0 or 1 goes into a BIT column as a number, which LOAD DATA
+    // cannot say; such tables take INSERTs only.
+    m_loadData = batches && localData && m_server.IntVer() >= 50503 &&
+                 std::find(m_plan.kinds.begin(), m_plan.kinds.end(), formats::ValueKind::Boolean) ==
+                     m_plan.kinds.end();
+    m_loadHead = "LOAD DATA LOCAL INFILE 'rows' INTO TABLE " +
+                 m_server.QuoteIdentifier(m_plan.table).toUtf8() + " CHARACTER SET utf8mb4 (";
+    for (qsizetype i = 0; i < m_plan.targetColumns.size(); ++i)
+        m_loadHead += (i ? "," : "") + m_server.QuoteIdentifier(m_plan.targetColumns[i]).toUtf8();
+    m_loadHead += ")";
 
     // One row per statement unless the engine undoes a failed one whole.
     const qsizetype maxRows = batches ? std::numeric_limits<qsizetype>::max() : 1;
@@ -326,6 +344,11 @@ bool ImportRun::flush(const Batch &batch, ImportResult &result)
     if (CancelRequested && CancelRequested()) {
         result.cancelled = true;
         return done(false);
+    }
+    if (m_loadData) {
+        const Loaded loaded = load(batch, result);
+        if (loaded != Loaded::Refused)
+            return done(loaded == Loaded::Done);
     }
     const Sent whole = send(m_statement, [&] { build(batch); });
     if (Log)
@@ -390,4 +413,102 @@ bool ImportRun::flush(const Batch &batch, ImportResult &result)
             OnRowError(batch.positions[first] + QStringLiteral(": ") + s.message);
     }
     return done(true);
+}
+
+// A batch's rows through LOAD DATA LOCAL in a transaction of its own, kept
+// only when the server took every row without a warning (with LOCAL it
+// turns strict-mode errors and duplicate keys into warnings). Otherwise the
+// batch is undone and goes the INSERT way, which names each bad row.
+ImportRun::Loaded ImportRun::load(const Batch &batch, ImportResult &result)
+{
+    // Ending the transaction must run even after a Cancel.
+    const auto end = [this](const char *sql) {
+        ClientApi &api = m_server.Api();
+        bool failed = false;
+        m_server.Run(
+            m_handle, [&] { failed = api.realQuery(m_handle, sql, (unsigned long)std::strlen(sql)) != 0; },
+            TMySQLServer::Cancel::No);
+        return failed ? QStringLiteral("%1 - %2")
+                            .arg(api.errNo(m_handle))
+                            .arg(QString::fromUtf8(api.error(m_handle)))
+                      : QString();
+    };
+    const qsizetype rows = batch.rows();
+    if (const QString failed = end("START TRANSACTION"); !failed.isEmpty()) {
+        m_loadData = false;
+        return Loaded::Refused;
+    }
+    const Sent s = send(m_loadHead, [&] {
+        buildRows(batch);
+        m_local = {m_rows.constData(), size_t(m_rows.size()), 0};
+    });
+    m_local = {};
+    if (Log)
+        Log(QString::fromUtf8(m_loadHead) + QStringLiteral(" (%1)").arg(rows), QString::number(s.affected));
+    if (s.ok && s.warnings == 0 && s.affected == quint64(rows)) {
+        if (const QString failed = end("COMMIT"); !failed.isEmpty()) {
+            result.stopReason = failed;
+            return Loaded::Stop;
+        }
+        result.imported += rows;
+        if (s.cancelled) {
+            result.cancelled = true;
+            return Loaded::Stop;
+        }
+        return Loaded::Done;
+    }
+    const QString undone = end("ROLLBACK");
+    if (s.cancelled) {
+        result.cancelled = true;
+        return Loaded::Stop;
+    }
+    if (s.fatal || !undone.isEmpty()) {
+        result.stopReason = s.fatal ? s.message : undone;
+        return Loaded::Stop;
+    }
+    if (!s.ok)
+        m_loadData = false; // the server does not take LOAD DATA LOCAL: INSERTs from here on
+    return Loaded::Refused;
+}
+
+// LOAD DATA's default layout: fields by tabs, rows by line feeds, a
+// backslash before a backslash, tab, line feed, CR or NUL of a value, \N
+// for NULL.
+void ImportRun::buildRows(const Batch &batch)
+{
+    static constexpr std::array<bool, 256> special = [] {
+        std::array<bool, 256> t{};
+        t['\\'] = t['\t'] = t['\n'] = t['\r'] = t[0] = true;
+        return t;
+    }();
+    m_rows.truncate(0);
+    m_rows.reserve(batch.bytes.size() + batch.bytes.size() / 8 + qsizetype(batch.ends.size()) * 3);
+    const size_t columns = m_plan.sourceColumns.size();
+    const char *bytes = batch.bytes.constData();
+    size_t v = 0;
+    qsizetype from = 0;
+    for (qsizetype r = 0; r < batch.rows(); ++r) {
+        for (size_t c = 0; c < columns; ++c, ++v) {
+            if (c)
+                m_rows += '\t';
+            const qsizetype to = batch.ends[v];
+            if (batch.how[v] == Batch::Null) {
+                m_rows += "\\N";
+            } else {
+                qsizetype run = from;
+                for (qsizetype i = from; i < to; ++i) {
+                    const unsigned char ch = uchar(bytes[i]);
+                    if (!special[ch])
+                        continue;
+                    m_rows.append(bytes + run, i - run);
+                    m_rows += '\\';
+                    m_rows += ch == '\t' ? 't' : ch == '\n' ? 'n' : ch == '\r' ? 'r' : ch == 0 ? '0' : '\\';
+                    run = i + 1;
+                }
+                m_rows.append(bytes + run, to - run);
+            }
+            from = to;
+        }
+        m_rows += '\n';
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "access/ClientApi.h"
 #include "formats/TableReader.h"
 
 #include <QString>
@@ -43,6 +44,12 @@ struct ImportResult
 // order, and every good row is imported, as a row-by-row import would. Tables of other engines get one row
 // per statement. Each statement runs through the server's runner (the working window's Cancel stops it).
 //
+// Where the server takes it (and no column is a flag), a batch goes first
+// as LOAD DATA LOCAL in a transaction of its own, which the server reads
+// without parsing SQL: the connection lets LOAD DATA LOCAL read only the
+// batch's own bytes, never a file the server names. A batch that warns is
+// rolled back and goes as INSERTs, so the outcome is the same.
+//
 // Batched, the file is read one batch ahead on a thread of the run's own
 // while the server inserts the batch before it, and a batch's values are
 // escaped into its statement on the runner's worker thread, just before
@@ -84,8 +91,12 @@ private:
         bool fatal = false; // the connection is lost: nothing more can be sent
         QString message;
         quint64 affected = 0;
+        unsigned int warnings = 0;
     };
     Sent send(const QByteArray &sql, const std::function<void()> &build = {});
+    enum class Loaded { Done, Stop, Refused };
+    Loaded load(const Batch &batch, ImportResult &result);
+    void buildRows(const Batch &batch);
     bool transactional();
     void fetch(formats::TableReader &reader, Batch &batch, qsizetype maxRows);
     void addRow(Batch &batch, formats::Row row, const QString &position);
@@ -104,4 +115,11 @@ private:
     QByteArray m_statement;
     std::vector<qsizetype> m_rowStarts;
     std::unique_ptr<Batch> m_spill; // the row read that did not fit into its batch
+    // LOAD DATA LOCAL of a batch's rows as tab-separated text (the server
+    // reads it without parsing SQL; its strict-mode errors come as warnings
+    // then, so a batch that warns is rolled back and sent as INSERTs).
+    bool m_loadData = false;
+    QByteArray m_loadHead;
+    QByteArray m_rows;
+    ClientApi::LocalData m_local;
 };

@@ -87,13 +87,15 @@ TEST_F(ImportTest, AwkwardValuesArriveByteForByteWithoutAQuestion)
                             "1;\"two\r\nlines\";\"say \"\"hi\"\"\";abc;12345678901234567890.0123456789\r\n"
                             "2;\"\";back\\slash' quote;\"\";-0.0000000001\r\n"
                             "3;;😀 ümlaut;;\r\n"
-                            "4;\"'); DROP TABLE v; --\";`x`;\\0;0\r\n";
+                            "4;\"'); DROP TABLE v; --\";`x`;\\0;0\r\n"
+                            "5;\"tab\there\";\\N;\\t;1\r\n";
     RunImport("v", WriteFile("v.csv", file));
     EXPECT_TRUE(shell.prompts.messages().isEmpty()) << shell.prompts.messages().join('\n').toStdString();
     EXPECT_TRUE(import->ErrorList().isEmpty());
     EXPECT_EQ(Rows("v"), QStringList({"1|two\r\nlines|say \"hi\"|abc|12345678901234567890.0123456789",
                                       "2||back\\slash' quote||-0.0000000001", "3|NULL|😀 ümlaut|NULL|NULL",
-                                      "4|'); DROP TABLE v; --|`x`|\\0|0.0000000000"}));
+                                      "4|'); DROP TABLE v; --|`x`|\\0|0.0000000000",
+                                      "5|tab\there|\\N|\\t|1.0000000000"}));
 }
 
 TEST_F(ImportTest, OddTableAndFieldNamesAreQuoted)
@@ -180,8 +182,12 @@ TEST_F(ImportTest, TheTargetIsOpenedWithoutRowsAndEachBatchLoggedOnce)
     const QStringList lines = MonitorLines();
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("select .* from m\\s+LIMIT 0"))).size(), 1)
         << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.filter("INSERT INTO").size(), 1) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.filter("INSERT INTO m (id,s) VALUES ... (50)").size(), 1);
+    // The rows go as one LOAD DATA LOCAL of the import's own bytes.
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("INSERT INTO|LOAD DATA"))).size(), 1)
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(
+        lines.filter("LOAD DATA LOCAL INFILE 'rows' INTO TABLE m CHARACTER SET utf8mb4 (id,s) (50)").size(),
+        1);
     EXPECT_EQ(queryValue(other, "SELECT COUNT(*) FROM " + kDbA + ".m"), "51");
     EXPECT_EQ(queryValue(other, "SELECT s FROM " + kDbA + ".m WHERE id = 37"), "v37");
     EXPECT_FALSE(main->Q_2().Active());
