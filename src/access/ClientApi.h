@@ -15,7 +15,8 @@ public:
 
     virtual MYSQL *init() = 0;
     // Applies the connection options that every handle gets before connecting:
-    // utf8mb4 character set, LOAD DATA LOCAL INFILE off.
+    // utf8mb4 character set, LOAD DATA LOCAL INFILE off (allowLocalData
+    // turns it on for one handle, with bytes of the program's own).
     virtual void prepare(MYSQL *handle) = 0;
     virtual MYSQL *realConnect(MYSQL *handle, const char *host, const char *user, const char *password,
                                const char *db, unsigned int port, const char *socket,
