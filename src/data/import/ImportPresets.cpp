@@ -61,9 +61,9 @@ std::optional<ImportPreset> ImportPresets::Load(const QString &name) const
     if (!all.contains(name))
         return std::nullopt;
     const QJsonObject o = all.value(name).toObject();
-    ImportPreset spec;
-    formats::ReadSettings &s = spec.settings;
-    spec.format = o.value("format").toString();
+    ImportPreset preset;
+    formats::ReadSettings &s = preset.settings;
+    preset.format = o.value("format").toString();
     s.delimiter = textChar(o.value("delimiter"), s.delimiter);
     s.quote = textChar(o.value("quote"), s.quote);
     s.titleRow = o.value("titleRow").toBool(s.titleRow);
@@ -79,24 +79,24 @@ std::optional<ImportPreset> ImportPresets::Load(const QString &name) const
     s.trueText = o.value("trueText").toString(s.trueText);
     s.falseText = o.value("falseText").toString(s.falseText);
     s.part = o.value("part").toString();
-    spec.convertFormats = o.value("convertFormats").toBool(true);
+    preset.convertFormats = o.value("convertFormats").toBool(true);
     const QJsonObject mapping = o.value("mapping").toObject();
     for (auto it = mapping.begin(); it != mapping.end(); ++it)
-        spec.mapping.insert(it.key(), it.value().toString());
-    return spec;
+        preset.mapping.insert(it.key(), it.value().toString());
+    return preset;
 }
 
-bool ImportPresets::Save(const QString &name, const ImportPreset &spec, QString &error)
+bool ImportPresets::Save(const QString &name, const ImportPreset &preset, QString &error)
 {
     QJsonObject all = readAll(FilePath());
-    const formats::ReadSettings &s = spec.settings;
+    const formats::ReadSettings &s = preset.settings;
     QJsonArray widths;
     for (int w : s.fieldWidths)
         widths.append(w);
     QJsonObject mapping;
-    for (auto it = spec.mapping.begin(); it != spec.mapping.end(); ++it)
+    for (auto it = preset.mapping.begin(); it != preset.mapping.end(); ++it)
         mapping.insert(it.key(), it.value());
-    all.insert(name, QJsonObject{{"format", spec.format},
+    all.insert(name, QJsonObject{{"format", preset.format},
                                  {"delimiter", charText(s.delimiter)},
                                  {"quote", charText(s.quote)},
                                  {"titleRow", s.titleRow},
@@ -111,7 +111,7 @@ bool ImportPresets::Save(const QString &name, const ImportPreset &spec, QString 
                                  {"trueText", s.trueText},
                                  {"falseText", s.falseText},
                                  {"part", s.part},
-                                 {"convertFormats", spec.convertFormats},
+                                 {"convertFormats", preset.convertFormats},
                                  {"mapping", mapping}});
     return writeAll(m_folder, FilePath(), all, error);
 }

@@ -28,7 +28,7 @@ public:
     QStringList Names() const;
     std::optional<ImportPreset> Load(const QString &name) const;
     // Return false with the reason in error when the file cannot be written.
-    bool Save(const QString &name, const ImportPreset &spec, QString &error);
+    bool Save(const QString &name, const ImportPreset &preset, QString &error);
     bool Remove(const QString &name, QString &error);
 
     QString FilePath() const;

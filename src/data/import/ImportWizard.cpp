@@ -425,14 +425,14 @@ void ImportWizard::SetMapping(int field, int column)
 
 ImportPreset ImportWizard::current() const
 {
-    ImportPreset spec;
-    spec.format = Format() ? Format()->id : QString();
-    spec.settings = Settings();
-    spec.convertFormats = ConvertFormats();
+    ImportPreset preset;
+    preset.format = Format() ? Format()->id : QString();
+    preset.settings = Settings();
+    preset.convertFormats = ConvertFormats();
     const std::vector<int> mapping = Mapping();
     for (size_t i = 0; i < m_fields.size(); ++i)
-        spec.mapping.insert(m_fields[i].name, mapping[i] >= 0 ? m_columns[mapping[i]] : QString());
-    return spec;
+        preset.mapping.insert(m_fields[i].name, mapping[i] >= 0 ? m_columns[mapping[i]] : QString());
+    return preset;
 }
 
 void ImportWizard::refillSpecs()
@@ -458,16 +458,16 @@ bool ImportWizard::SavePreset(const QString &name)
 
 bool ImportWizard::LoadPreset(const QString &name)
 {
-    const std::optional<ImportPreset> spec = m_specs.Load(name.trimmed());
-    if (!spec)
+    const std::optional<ImportPreset> preset = m_specs.Load(name.trimmed());
+    if (!preset)
         return false;
     m_loading = true;
-    SetFormat(spec->format);
+    SetFormat(preset->format);
     m_loading = false;
-    SetSettings(spec->settings, spec->convertFormats);
+    SetSettings(preset->settings, preset->convertFormats);
     for (size_t i = 0; i < m_fields.size(); ++i) {
-        const auto it = spec->mapping.find(m_fields[i].name);
-        if (it != spec->mapping.end())
+        const auto it = preset->mapping.find(m_fields[i].name);
+        if (it != preset->mapping.end())
             SetMapping(int(i), it->isEmpty() ? -1 : int(m_columns.indexOf(*it)));
     }
     m_spec->setCurrentText(name.trimmed());

@@ -155,7 +155,7 @@ TEST_F(ExportWizardTest, PresetsKeepEverySetting)
     s.falseText = QStringLiteral("nein");
     s.blankZeros = true;
     w.SetSettings(s);
-    const QString file = dir.filePath(QStringLiteral("spec.ini"));
+    const QString file = dir.filePath(QStringLiteral("preset.ini"));
     w.show();
     prompts.answerFile(file);
     ::Click(w, "B_SpecSave");
