@@ -52,9 +52,14 @@ constexpr int Rows = 1000000;
 constexpr int Runs = 15;
 const char *Database = "quarzel_bench_grid";
 
-// The peer: the first 100 rows of the same query, as bare as it gets. The
-// rest of the result is drained after the clock stops.
-double bareFirst100(MYSQL *h)
+// The peer: the first 100 rows of the same query, as bare as it gets. After
+// the clock stops the statement is ended as the data window ends it on
+// close: KILL QUERY from another connection, then the rows already sent are
+// drained. Each side is thus measured right after the other ended its
+// statement the same way; how the previous statement ended matters on its
+// own (the same SELECT takes about 1 ms right after a million rows were
+// drained to the end, 0.2-0.4 ms right after a killed one).
+double bareFirst100(MYSQL *h, MYSQL *killer)
 {
     QElapsedTimer t;
     t.start();
@@ -66,6 +71,7 @@ double bareFirst100(MYSQL *h)
     while (rows < 100 && mysql_fetch_row(r))
         ++rows;
     const double ms = double(t.nsecsElapsed()) / 1e6;
+    execBare(killer, QStringLiteral("KILL QUERY %1").arg(mysql_thread_id(h)));
     mysql_free_result(r);
     check(rows == 100, "first 100 rows");
     return ms;
@@ -125,10 +131,11 @@ int main(int argc, char **argv)
         QAction *content = main.findChild<QAction *>(QStringLiteral("M_Inhalt"));
 
         MYSQL *bare = connectBare(env, Database);
+        MYSQL *killer = connectBare(env, Database);
         std::vector<double> firstPaint, bareMs;
         QElapsedTimer clock;
         for (int run = 0; run < Runs; ++run) {
-            bareMs.push_back(bareFirst100(bare));
+            bareMs.push_back(bareFirst100(bare, killer));
             double painted = 0, opened = 0;
             prompts.beforeShow = [&] { opened = double(clock.nsecsElapsed()) / 1e6; };
             prompts.onModal = [&](QWidget &window) {
@@ -145,6 +152,7 @@ int main(int argc, char **argv)
                 run + 1, bareMs.back(), firstPaint.back(), opened);
             std::fflush(stdout);
         }
+        mysql_close(killer);
         mysql_close(bare);
 
         // To the last row, as the navigator's last button takes the user there

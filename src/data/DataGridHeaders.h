@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+#include <QHeaderView>
+
+// The headers of the data window's grid. QHeaderView measures a section by
+// laying out its text in the style's header font, and forgets what it
+// measured whenever the model is reset or rows arrive: opening a table and
+// each fetch of an incremental result measured every column title again and
+// up to 200 row numbers. These headers keep what they measured until the
+// font or the style changes.
+
+// Column titles: a title's size is kept by its text and by whether it shows
+// the sort arrow.
+class ColumnTitleHeader : public QHeaderView
+{
+    Q_OBJECT
+
+public:
+    explicit ColumnTitleHeader(QWidget *parent = nullptr);
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    mutable QHash<QString, QSize> m_sizes;
+};
+
+// Row numbers: the widest number is that of the last row, so the header is
+// as wide as the last rows' numbers (measured again when the count of rows
+// gains a digit).
+class RowNumberHeader : public QHeaderView
+{
+    Q_OBJECT
+
+public:
+    explicit RowNumberHeader(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    mutable int m_digits = -1; // digits of the row count m_hint was measured for
+    mutable QSize m_hint;
+};
