@@ -8,6 +8,7 @@
 #include "core/TextDecoding.h"
 #include "data/BlobView.h"
 #include "data/DataGridDelegate.h"
+#include "data/DataGridHeaders.h"
 #include "data/RowText.h"
 #include "data/TFFilter.h"
 #include "data/search/RecordSearch.h"
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QSignalBlocker>
 
@@ -67,11 +69,19 @@ protected:
         TDataLink::DataEvent(event, info);
         if (event == deDataSetChange || event == deDataSetScroll || event == deRowsInserted ||
             event == deRowsRemoved || event == deUpdateState)
-            m_window.updateCounters();
+            changed();
     }
-    void ActiveChanged() override { m_window.updateCounters(); }
+    void ActiveChanged() override { changed(); }
 
 private:
+    // Only while the window is open: a text set while it is closed would
+    // have it lay itself out anew when it opens (FormShow sets them then).
+    void changed()
+    {
+        if (m_window.m_open)
+            m_window.updateCounters();
+    }
+
     TFDaten &m_window;
 };
 
@@ -83,10 +93,21 @@ TFDaten::TFDaten(AppContext &ctx, QWidget *parent)
     ui->setupUi(this);
     m_model = new DataSetModel(this);
     m_model->SetDataSource(m_source.get());
+    // As the grid's own headers are set up: clickable, the current cell's
+    // row and column highlighted.
+    QHeaderView *const headers[] = {new ColumnTitleHeader(ui->DB_Daten), new RowNumberHeader(ui->DB_Daten)};
+    for (QHeaderView *header : headers) {
+        header->setSectionsClickable(true);
+        header->setHighlightSections(true);
+    }
+    ui->DB_Daten->setHorizontalHeader(headers[0]);
+    ui->DB_Daten->setVerticalHeader(headers[1]);
+    // A row is one line high: a long value is cut off with an ellipsis at
+    // the end of the line instead of wrapping into lines nobody sees.
+    ui->DB_Daten->setWordWrap(false);
     ui->DB_Daten->setModel(m_model);
     ui->P_Daten->setMinimumHeight(170); // a picture or a few lines of text, not a sliver
     m_model->AttachSelectionModel(ui->DB_Daten->selectionModel());
-    ui->DB_Daten->horizontalHeader()->setSectionsClickable(true);
     ui->DB_Daten->verticalHeader()->setDefaultSectionSize(ui->DB_Daten->fontMetrics().height() + 6);
     m_counters->SetDataSource(m_source.get());
     m_blobLink->SetDataSource(m_source.get());
@@ -218,6 +239,8 @@ void TFDaten::SetLimitValue(int value)
 int TFDaten::ShowModal()
 {
     FormShow();
+    m_open = true;
+    const auto closed = qScopeGuard([this] { m_open = false; });
     const int result = prompts().showModal(this);
     FormHide();
     return result;
@@ -268,25 +291,25 @@ void TFDaten::ColumnChanged(int column)
     ui->P_Daten->setVisible(m_detailPanel);
     postPending();
     unbindDetail();
-    ui->P_Memo->hide();
-    ui->P_Blob->hide();
-    ui->P_Text->hide();
     TField *field = m_model->FieldOfColumn(column);
+    const QString text =
+        field ? m_model->index(std::max(m_model->CurrentRow(), 0), column).data().toString() : QString();
+    // Each panel is shown or hidden once: hiding all and showing one again
+    // would have the window lay itself out anew at every column change.
+    const bool memo = field && isMemoText(text), blob = field && !memo && isBlobText(text);
+    ui->P_Memo->setVisible(memo);
+    ui->P_Blob->setVisible(blob);
+    ui->P_Text->setVisible(field && !memo && !blob);
     if (!field)
         return;
     m_detailColumn = column;
-    const QString text = m_model->index(std::max(m_model->CurrentRow(), 0), column).data().toString();
-    if (isMemoText(text)) {
-        ui->P_Memo->show();
+    if (memo)
         m_memoBinding = new FieldBinding(ui->DB_Memo, FieldBinding::Kind::Text, "plainText", "textChanged()",
                                          nullptr, m_source.get(), field->FieldName());
-    } else if (isBlobText(text)) {
-        ui->P_Blob->show();
+    else if (blob)
         m_blobLink->SetFieldName(field->FieldName());
-    } else {
-        ui->P_Text->show();
+    else
         m_textBinding = BindLineEdit(ui->DB_Text, m_source.get(), field->FieldName());
-    }
 }
 
 void TFDaten::updateCounters()

@@ -34,13 +34,34 @@ public:
     }
 };
 
-QImage drawn(const QAbstractItemDelegate &delegate, const QStyleOptionViewItem &option, const QModelIndex &index)
+QImage drawn(const QAbstractItemDelegate &delegate, const QStyleOptionViewItem &option,
+             const QModelIndex &index)
 {
     QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     delegate.paint(&painter, option, index);
     return image;
+}
+
+// Where two drawings differ: the differing pixels' count and bounds.
+std::string difference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return "sizes differ";
+    int count = 0;
+    QRect bounds;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++count;
+                bounds |= QRect(x, y, 1, 1);
+            }
+    if (count == 0)
+        return {};
+    return std::to_string(count) + " pixels differ in " + std::to_string(bounds.x()) + "," +
+           std::to_string(bounds.y()) + " " + std::to_string(bounds.width()) + "x" +
+           std::to_string(bounds.height());
 }
 
 TEST(DataGridDrawing, CellsLookAsTheStyleDrawsThem)
@@ -63,7 +84,8 @@ TEST(DataGridDrawing, CellsLookAsTheStyleDrawsThem)
     Grid grid;
     grid.setModel(&model);
     const MarkupSettings plain{false, {}, {}};
-    const MarkupSettings coloured{true, Colors::FromQColor(QColor(255, 255, 200)), Colors::FromQColor(QColor(200, 255, 255))};
+    const MarkupSettings coloured{true, Colors::FromQColor(QColor(255, 255, 200)),
+                                  Colors::FromQColor(QColor(200, 255, 255))};
     for (const MarkupSettings &markup : {plain, coloured}) {
         DataGridDelegate ours([markup] { return markup; });
         // The style's way: the same delegate with the short way ruled out
@@ -80,12 +102,13 @@ TEST(DataGridDrawing, CellsLookAsTheStyleDrawsThem)
         for (bool selected : {false, true}) {
             grid.selectionModel()->clearSelection();
             if (selected)
-                grid.selectionModel()->select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                grid.selectionModel()->select(model.index(0, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
             for (int column = 0; column < 8; ++column)
                 for (int width : {40, 100, 400}) {
                     const QModelIndex index = model.index(0, column);
                     const QStyleOptionViewItem option = grid.cellOption(index, width);
-                    EXPECT_EQ(drawn(ours, option, index), drawn(style, option, index))
+                    EXPECT_EQ(difference(drawn(ours, option, index), drawn(style, option, index)), "")
                         << "text '" << texts[column].toStdString() << "', width " << width
                         << (selected ? ", selected" : "") << (markup.use ? ", coloured rows" : "");
                 }
@@ -97,15 +120,17 @@ TEST(DataGridDrawing, HeadersMeasureAsQtsOwn)
 {
     for (int rows : {0, 1, 9, 10, 99, 100, 101, 1234, 100000}) {
         QStandardItemModel model(rows, 3);
-        model.setHorizontalHeaderLabels({QStringLiteral("id"), QStringLiteral("a rather long column title"),
-                                         QStringLiteral("Größe")});
+        model.setHorizontalHeaderLabels(
+            {QStringLiteral("id"), QStringLiteral("a rather long column title"), QStringLiteral("Größe")});
         QHeaderView qtRows(Qt::Vertical), qtColumns(Qt::Horizontal);
         RowNumberHeader ourRows;
         ColumnTitleHeader ourColumns;
         for (QHeaderView *header : {&qtRows, &qtColumns, static_cast<QHeaderView *>(&ourRows),
                                     static_cast<QHeaderView *>(&ourColumns)})
             header->setModel(&model);
-        EXPECT_EQ(ourRows.sizeHint().width(), qtRows.sizeHint().width()) << rows << " rows";
+        // The grid takes a negative width as none.
+        EXPECT_EQ(std::max(ourRows.sizeHint().width(), 0), std::max(qtRows.sizeHint().width(), 0))
+            << rows << " rows";
         EXPECT_EQ(ourColumns.sizeHint(), qtColumns.sizeHint()) << rows << " rows";
         for (bool sortShown : {true, false}) {
             qtColumns.setSortIndicatorShown(sortShown);

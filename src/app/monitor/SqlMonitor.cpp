@@ -95,12 +95,16 @@ void SqlMonitor::Log(const QString &sql, const QString &affectedRows)
         line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         QTextCursor cursor(monitor->document());
+        // In one edit block the cursor does not lay the new line out after
+        // each step to find its column (a text layout per statement logged).
+        cursor.beginEditBlock();
         cursor.movePosition(QTextCursor::Start);
         const bool first = monitor->document()->isEmpty();
         cursor.insertText(line, QTextCharFormat());
         m_pendingEnd = cursor.position();
         if (!first)
             cursor.insertText(QStringLiteral("\n"));
+        cursor.endEditBlock();
         m_pendingRevision = monitor->document()->revision();
         m_pendingSent = QTime::currentTime();
         m_pendingTimer.start();
