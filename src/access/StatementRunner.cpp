@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,7 @@ WaitingHook *g_hook = nullptr;
 int g_depth = 0;
 MYSQL *g_busyHandle = nullptr;
 QEventLoop *g_loop = nullptr;
+std::function<void()> g_whileWaiting;
 
 // Quits the runner's local loop, which then checks whether its call has
 // finished. Posted to the application object from the worker and the KILL
@@ -281,6 +283,13 @@ bool Run(MYSQL *handle, const std::function<void()> &blocking, const CancelTarge
         wakeGuiThread();
     });
 
+    if (g_whileWaiting) {
+        const std::function<void()> work = std::exchange(g_whileWaiting, nullptr);
+        try {
+            work();
+        } catch (...) {
+        }
+    }
     if (!call.waitFor(QuickCallMs)) {
         if (g_hook) {
             try {
@@ -302,6 +311,16 @@ bool Run(MYSQL *handle, const std::function<void()> &blocking, const CancelTarge
     if (error)
         std::rethrow_exception(error);
     return call.CancelRequested();
+}
+
+void SetWhileWaiting(std::function<void()> work)
+{
+    g_whileWaiting = std::move(work);
+}
+
+std::function<void()> TakeWhileWaiting()
+{
+    return std::exchange(g_whileWaiting, nullptr);
 }
 
 bool Await(const std::function<void(std::function<void()> ended)> &start, int timeoutMs)

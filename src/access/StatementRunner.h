@@ -43,6 +43,18 @@ struct CancelTarget
 namespace StatementRunner {
 bool Run(MYSQL *handle, const std::function<void()> &blocking, const CancelTarget *cancel);
 bool Await(const std::function<void(std::function<void()> ended)> &start, int timeoutMs);
+
+// GUI work for the time the server executes the next statement, when the
+// GUI thread would only wait: the next Run on the GUI thread that hands its
+// call to the worker does the work right after handing it over, then waits
+// as always. A Run that does not hand its call over (nested, off the GUI
+// thread) leaves it set; whoever set it does it then (TakeWhileWaiting).
+// Setting it again replaces work not yet done. The work must not run
+// statements; what it throws is dropped (the statement's result must not be
+// lost for it).
+void SetWhileWaiting(std::function<void()> work);
+// The work still set, taken back; empty when a statement took it.
+std::function<void()> TakeWhileWaiting();
 } // namespace StatementRunner
 
 // One blocking call in progress, as the waiting hook sees it. Lives on the

@@ -11,7 +11,8 @@
 // font or the style changes.
 
 // Column titles: a title's size is kept by its text and by whether it shows
-// the sort arrow.
+// the sort arrow (the data window's model gives titles no font or icon of
+// their own).
 class ColumnTitleHeader : public QHeaderView
 {
     Q_OBJECT

@@ -5,7 +5,10 @@
 #include "access/StatementRunner.h"
 #include "test_dataset_support.h"
 
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -266,4 +269,54 @@ TEST_F(RunnerTest, DefaultTimeoutsAreSetAndANestedCallOnABusyHandleIsRefused)
     ds->Open();
     EXPECT_EQ(hook.nestedError, "The connection is busy with another statement");
     EXPECT_EQ(ds->Fields(0)->AsString(), "0");
+}
+
+// Work set for the wait runs on the GUI thread while the statement runs on
+// the worker: the statement below only ends once the work has run, so a
+// runner that did the work before handing the statement over or after it
+// ended would time the statement out. A nested call leaves the work for its
+// owner to take back.
+TEST_F(RunnerTest, WorkForTheWaitRunsWhileTheStatementRunsAndANestedCallLeavesIt)
+{
+    std::atomic<bool> workDone{false}, started{false};
+    bool statementRunningDuringWork = false, busyDuringWork = false;
+    StatementRunner::SetWhileWaiting([&] {
+        for (int i = 0; i < 2000 && !started; ++i)
+            QThread::usleep(500);
+        statementRunningDuringWork = started;
+        busyDuringWork = StatementRunner::Busy();
+        workDone = true;
+    });
+    bool timedOut = true;
+    StatementRunner::Run(
+        nullptr,
+        [&] {
+            started = true;
+            for (int i = 0; i < 2000 && !workDone; ++i)
+                QThread::usleep(500);
+            timedOut = !workDone;
+        },
+        nullptr);
+    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(statementRunningDuringWork);
+    EXPECT_TRUE(busyDuringWork);
+    EXPECT_FALSE(StatementRunner::TakeWhileWaiting()) << "the statement took the work";
+
+    struct NestingHook : WaitingHook
+    {
+        bool nestedRan = false, workLeft = false;
+        void Wait(PendingCall &call) override
+        {
+            StatementRunner::SetWhileWaiting([] {});
+            StatementRunner::Run(
+                nullptr, [this] { nestedRan = true; }, nullptr);
+            workLeft = bool(StatementRunner::TakeWhileWaiting());
+            call.Exec(QEventLoop::ExcludeUserInputEvents);
+        }
+    } hook;
+    HookScope scope(&hook);
+    StatementRunner::Run(
+        nullptr, [] { QThread::msleep(100); }, nullptr);
+    EXPECT_TRUE(hook.nestedRan);
+    EXPECT_TRUE(hook.workLeft);
 }

@@ -1,6 +1,7 @@
 #include "app/monitor/SqlMonitor.h"
 
 #include "access/MaskPasswords.h"
+#include "access/StatementRunner.h"
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLDatasetBase.h"
 #include "core/AppContext.h"
@@ -72,9 +73,27 @@ SqlMonitor::SqlMonitor(MainFrame &main) : m_main(main)
         [f, &p](const QPoint &at) { p.Menu_Monitor->exec(f.M_Monitor->viewport()->mapToGlobal(at)); });
 }
 
+SqlMonitor::~SqlMonitor()
+{
+    if (m_deferred)
+        StatementRunner::TakeWhileWaiting();
+}
+
 void SqlMonitor::ExecSQL(TMySQLDatasetBase *dataSet, const QString &sql)
 {
-    Log(sql, dataSet ? dataSet->AffectedRows() : QStringLiteral("0"));
+    writeDeferred();
+    m_pendingSent = QTime::currentTime();
+    m_pendingTimer.start();
+    m_deferred = [this, sql, affectedRows = dataSet ? dataSet->AffectedRows() : QStringLiteral("0")] {
+        write(sql, affectedRows);
+    };
+    StatementRunner::SetWhileWaiting([this] { writeDeferred(); });
+}
+
+void SqlMonitor::writeDeferred()
+{
+    if (m_deferred)
+        std::exchange(m_deferred, nullptr)();
 }
 
 int SqlMonitor::LineCount() const
@@ -84,6 +103,14 @@ int SqlMonitor::LineCount() const
 }
 
 void SqlMonitor::Log(const QString &sql, const QString &affectedRows)
+{
+    writeDeferred();
+    m_pendingSent = QTime::currentTime();
+    m_pendingTimer.start();
+    write(sql, affectedRows);
+}
+
+void SqlMonitor::write(const QString &sql, const QString &affectedRows)
 {
     const FrameControls f(m_main);
     // Hidden means hidden by the view switch (not merely an unshown window).
@@ -106,8 +133,6 @@ void SqlMonitor::Log(const QString &sql, const QString &affectedRows)
             cursor.insertText(QStringLiteral("\n"));
         cursor.endEditBlock();
         m_pendingRevision = monitor->document()->revision();
-        m_pendingSent = QTime::currentTime();
-        m_pendingTimer.start();
         monitor->verticalScrollBar()->setValue(0);
     } else {
         m_pendingEnd = -1;
@@ -125,6 +150,7 @@ void SqlMonitor::showCount()
 
 void SqlMonitor::Done(bool failed)
 {
+    writeDeferred();
     QPlainTextEdit *monitor = m_main.Control<QPlainTextEdit>("M_Monitor");
     const int end = m_pendingEnd;
     m_pendingEnd = -1;

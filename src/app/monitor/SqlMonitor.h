@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTime>
+#include <functional>
 
 class MainFrame;
 class TMySQLDatasetBase;
@@ -19,13 +20,17 @@ public:
     static constexpr int LineLimit = 300;
 
     explicit SqlMonitor(MainFrame &main);
+    ~SqlMonitor() override;
 
     // Logs a statement about to be sent: into the monitor when it is visible,
     // and the summary line (text 9133 and the affected-row count of the
     // statement the record set ran before; nothing for a statement without
     // a count) always.
     void Log(const QString &sql, const QString &affectedRows);
-    // The OnExecSQL handler of the record sets; leaves text and Continue alone.
+    // The OnExecSQL handler of the record sets; leaves text and Continue
+    // alone. The line is written while the server executes the statement
+    // (the GUI thread would only wait then), at the latest by Done or the
+    // next Log.
     void ExecSQL(TMySQLDatasetBase *dataSet, const QString &sql);
     // The end of the statement logged last: with the times option its line
     // gets the time it was sent and how long it took (and text 9482 when it
@@ -52,6 +57,10 @@ private:
     void showMonitor(bool visible);
     void showSummary(bool visible);
     void showCount();
+    // Logs without starting the statement's clock (the caller did).
+    void write(const QString &sql, const QString &affectedRows);
+    // Writes the line ExecSQL left for the statement's wait, if it is still due.
+    void writeDeferred();
 
     MainFrame &m_main;
     QString m_count; // the affected-row count the summary line shows
@@ -61,4 +70,5 @@ private:
     int m_pendingRevision = -1;
     QTime m_pendingSent;
     QElapsedTimer m_pendingTimer;
+    std::function<void()> m_deferred; // the line ExecSQL left to be written
 };
