@@ -73,12 +73,6 @@ SqlMonitor::SqlMonitor(MainFrame &main) : m_main(main)
         [f, &p](const QPoint &at) { p.Menu_Monitor->exec(f.M_Monitor->viewport()->mapToGlobal(at)); });
 }
 
-SqlMonitor::~SqlMonitor()
-{
-    if (m_deferred)
-        StatementRunner::TakeWhileWaiting();
-}
-
 void SqlMonitor::ExecSQL(TMySQLDatasetBase *dataSet, const QString &sql)
 {
     writeDeferred();
@@ -87,7 +81,11 @@ void SqlMonitor::ExecSQL(TMySQLDatasetBase *dataSet, const QString &sql)
     m_deferred = [this, sql, affectedRows = dataSet ? dataSet->AffectedRows() : QStringLiteral("0")] {
         write(sql, affectedRows);
     };
-    StatementRunner::SetWhileWaiting([this] { writeDeferred(); });
+    // The work may outlive the monitor (a nested statement leaves it set).
+    StatementRunner::SetWhileWaiting([this, alive = std::weak_ptr<char>(m_alive)] {
+        if (alive.lock())
+            writeDeferred();
+    });
 }
 
 void SqlMonitor::writeDeferred()

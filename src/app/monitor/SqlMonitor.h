@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTime>
 #include <functional>
+#include <memory>
 
 class MainFrame;
 class TMySQLDatasetBase;
@@ -20,7 +21,6 @@ public:
     static constexpr int LineLimit = 300;
 
     explicit SqlMonitor(MainFrame &main);
-    ~SqlMonitor() override;
 
     // Logs a statement about to be sent: into the monitor when it is visible,
     // and the summary line (text 9133 and the affected-row count of the
@@ -71,4 +71,5 @@ private:
     QTime m_pendingSent;
     QElapsedTimer m_pendingTimer;
     std::function<void()> m_deferred; // the line ExecSQL left to be written
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
