@@ -138,7 +138,7 @@ TEST_F(ExportWizardTest, AValueTheCharacterSetLacksIsReportedAndTheOldFileStays)
 
 TEST_F(ExportWizardTest, PresetsKeepEverySetting)
 {
-    ExportWizard w([this](int id) { return main->GetText(id); }, dir.filePath(QStringLiteral("specs")));
+    ExportWizard w([this](int id) { return main->GetText(id); }, dir.filePath(QStringLiteral("presets")));
     Choose(w, QStringLiteral("html"));
     formats::Settings s;
     s.delimiter = u'\t';
@@ -160,7 +160,7 @@ TEST_F(ExportWizardTest, PresetsKeepEverySetting)
     prompts.answerFile(file);
     ::Click(w, "B_SpecSave");
 
-    ExportWizard loaded([this](int id) { return main->GetText(id); }, dir.filePath(QStringLiteral("specs")));
+    ExportWizard loaded([this](int id) { return main->GetText(id); }, dir.filePath(QStringLiteral("presets")));
     loaded.show();
     prompts.answerFile(file);
     ::Click(loaded, "B_SpecLoad");
