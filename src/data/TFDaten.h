@@ -118,7 +118,7 @@ private:
     QAction *m_exportItem = nullptr;
     bool m_detailPanel = false;
     bool m_filterActive = false;
-    bool m_open = false; // between FormShow and the end of ShowModal
+    bool m_open = false; // while ShowModal shows the window
     int m_detailColumn = -1;
     int m_searchColumn = 0;
     QString m_searchColumnName, m_searchText;

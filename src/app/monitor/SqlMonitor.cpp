@@ -78,9 +78,7 @@ void SqlMonitor::ExecSQL(TMySQLDatasetBase *dataSet, const QString &sql)
     writeDeferred();
     m_pendingSent = QTime::currentTime();
     m_pendingTimer.start();
-    m_deferred = [this, sql, affectedRows = dataSet ? dataSet->AffectedRows() : QStringLiteral("0")] {
-        write(sql, affectedRows);
-    };
+    m_unwritten = Line{sql, dataSet ? dataSet->AffectedRows() : QStringLiteral("0")};
     // The work may outlive the monitor (a nested statement leaves it set).
     StatementRunner::SetWhileWaiting([this, alive = std::weak_ptr<char>(m_alive)] {
         if (alive.lock())
@@ -90,8 +88,10 @@ void SqlMonitor::ExecSQL(TMySQLDatasetBase *dataSet, const QString &sql)
 
 void SqlMonitor::writeDeferred()
 {
-    if (m_deferred)
-        std::exchange(m_deferred, nullptr)();
+    if (!m_unwritten)
+        return;
+    const Line line = *std::exchange(m_unwritten, std::nullopt);
+    write(line.sql, line.affectedRows);
 }
 
 int SqlMonitor::LineCount() const

@@ -5,8 +5,8 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTime>
-#include <functional>
 #include <memory>
+#include <optional>
 
 class MainFrame;
 class TMySQLDatasetBase;
@@ -70,6 +70,10 @@ private:
     int m_pendingRevision = -1;
     QTime m_pendingSent;
     QElapsedTimer m_pendingTimer;
-    std::function<void()> m_deferred; // the line ExecSQL left to be written
+    struct Line
+    {
+        QString sql, affectedRows;
+    };
+    std::optional<Line> m_unwritten; // the line ExecSQL left to be written
     std::shared_ptr<char> m_alive = std::make_shared<char>();
 };

@@ -160,7 +160,8 @@ TEST_F(ExportWizardTest, PresetsKeepEverySetting)
     prompts.answerFile(file);
     ::Click(w, "B_SpecSave");
 
-    ExportWizard loaded([this](int id) { return main->GetText(id); }, dir.filePath(QStringLiteral("presets")));
+    ExportWizard loaded([this](int id) { return main->GetText(id); },
+                        dir.filePath(QStringLiteral("presets")));
     loaded.show();
     prompts.answerFile(file);
     ::Click(loaded, "B_SpecLoad");
