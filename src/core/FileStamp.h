@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 // What identifies one version of a file on disk without reading it: size,
-// modification time (nanoseconds) and inode. An atomic rewrite (write a
+// modification and change times (nanoseconds) and inode. An atomic rewrite (write a
 // temporary file, rename it over the old one) always gives a new inode, so
 // even two rewrites within one clock tick are told apart. A missing file has
 // a stamp of its own that equals other missing files' stamps.
@@ -12,6 +12,7 @@ struct FileStamp
 {
     qint64 size = -1;
     qint64 modifiedNs = 0;
+    qint64 changedNs = 0; // content or attributes; a program cannot set it back
     quint64 inode = 0;
 
     static FileStamp Of(const QString &path);

@@ -1,9 +1,12 @@
 #include "core/IniFile.h"
 
 #include "core/AtomicFile.h"
+#include "core/FileStamp.h"
 #include "core/TextDecoding.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QMutex>
 #include <atomic>
 
 namespace {
@@ -138,9 +141,59 @@ QStringList IniDocument::Sections() const
 
 // --- IniFile
 
+namespace {
+
+std::atomic<quint64> g_writes{0};
+
+// The document last parsed per file, with the file's stamp and the count of
+// our own writes when it was read.
+struct ParsedFile
+{
+    FileStamp stamp;
+    quint64 writes = 0;
+    std::shared_ptr<const IniDocument> document;
+};
+QMutex g_parsedMutex;
+QHash<QString, ParsedFile> g_parsed;
+
+// A file whose last change is this far in the past when it is read cannot be
+// changed again within the same clock tick of its file system (coarse clocks
+// tick in milliseconds, old file systems in one or two seconds), so any
+// change after the read gives a new stamp.
+constexpr qint64 SettledNs = qint64(2) * 1000 * 1000 * 1000;
+
+bool settled(const FileStamp &stamp)
+{
+    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    return nowNs - std::max(stamp.modifiedNs, stamp.changedNs) >= SettledNs;
+}
+
+} // namespace
+
+std::shared_ptr<const IniDocument> IniFile::document() const
+{
+    // Count and stamp before reading: a change while the file is read then
+    // makes them differ next time, never the other way round.
+    const quint64 writes = g_writes.load();
+    const FileStamp stamp = FileStamp::Of(m_fileName);
+    {
+        QMutexLocker lock(&g_parsedMutex);
+        const auto known = g_parsed.constFind(m_fileName);
+        if (known != g_parsed.cend() && known->stamp == stamp && known->writes == writes)
+            return known->document;
+    }
+    auto document = std::make_shared<const IniDocument>(IniDocument::Load(m_fileName));
+    QMutexLocker lock(&g_parsedMutex);
+    if (settled(stamp))
+        g_parsed.insert(m_fileName, {stamp, writes, document});
+    else
+        g_parsed.remove(m_fileName);
+    return document;
+}
+
 QString IniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    return IniDocument::Load(m_fileName).ReadString(section, key, defaultValue);
+    return document()->ReadString(section, key, defaultValue);
 }
 
 bool IniFile::ParseInteger(const QString &text, int &value)
@@ -186,7 +239,7 @@ TColor IniFile::ReadColor(const QString &section, const QString &key, TColor def
 
 bool IniFile::ValueExists(const QString &section, const QString &key) const
 {
-    return IniDocument::Load(m_fileName).HasValue(section, key);
+    return document()->HasValue(section, key);
 }
 
 bool IniFile::WriteString(const QString &section, const QString &key, const QString &value)
@@ -225,18 +278,14 @@ bool IniFile::DeleteKey(const QString &section, const QString &key)
     return rewrite(section, key, nullptr);
 }
 
-// Edits the file line by line, so comments, order and unknown lines survive:
-// the first entry of the key in the first section of the name is replaced (or
-// removed); a new key goes after the section's last entry, a new section at the end.
-namespace {
-std::atomic<quint64> g_writes{0};
-}
-
 quint64 IniFile::WriteCount()
 {
     return g_writes.load();
 }
 
+// Edits the file line by line, so comments, order and unknown lines survive:
+// the first entry of the key in the first section of the name is replaced (or
+// removed); a new key goes after the section's last entry, a new section at the end.
 bool IniFile::rewrite(const QString &section, const QString &key, const QString *value)
 {
     // Counted before and after: a reader that saw the old file sees a new count.

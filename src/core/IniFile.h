@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 // The parsed content of an INI file, for many reads from one snapshot (the
@@ -36,9 +37,12 @@ private:
     std::vector<Section> m_sections;
 };
 
-// The settings file: every read reads the file, every write rewrites it at once
-// (atomically, so a crash never leaves half a file). Nothing is cached, so
+// The settings file: every read sees the file as it is on disk, every write
+// rewrites it at once (atomically, so a crash never leaves half a file), so
 // another IniFile on the same path, or another program, sees each write.
+// Reads take the file's stamp and parse it again only when it changed (a
+// file changed in the last seconds is parsed on every read: a rewrite in
+// place within one file-system clock tick keeps its stamp). Thread-safe.
 // Typed reads follow one rule: a missing file, a missing key or a value that is
 // not of the type gives the default the reader passes.
 class IniFile
@@ -80,6 +84,7 @@ public:
 
 private:
     bool rewrite(const QString &section, const QString &key, const QString *value);
+    std::shared_ptr<const IniDocument> document() const;
     QString m_fileName;
     QString m_lastError;
 };

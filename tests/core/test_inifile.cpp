@@ -1,5 +1,6 @@
 // The settings file reader and writer: typed reads with their defaults, names
-// without regard to case, write-through and what a rewrite keeps.
+// without regard to case, write-through, what a rewrite keeps, and reads that
+// see every change of the file although they keep what they parsed.
 #include "core/AtomicFile.h"
 #include "core/Colors.h"
 #include "core/IniFile.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -132,6 +134,32 @@ TEST(IniFile, MissingFileGivesDefaultsAndTheFirstWriteCreatesIt)
 
     ASSERT_TRUE(ini.WriteBool(QStringLiteral("ALLGEMEIN"), QStringLiteral("SECUREEND"), false));
     EXPECT_EQ(readBytes(ini.FileName()), QByteArray("[ALLGEMEIN]\nSECUREEND=0\n"));
+}
+
+TEST(IniFile, ReadsSeeEveryChangeOfTheFileAlsoWhereTheyKeepWhatTheyParsed)
+{
+    QTemporaryDir dir;
+    const QString path = writeText(dir, "[A]\nK=1\n");
+    IniFile ini(path);
+    IniFile other(path);
+    const auto value = [&] { return ini.ReadString(QStringLiteral("A"), QStringLiteral("K"), QString()); };
+    // Rewritten in place within the same clock tick: size, inode and times
+    // may all stay the same.
+    EXPECT_EQ(value(), QStringLiteral("1"));
+    writeText(dir, "[A]\nK=2\n");
+    EXPECT_EQ(value(), QStringLiteral("2"));
+    ASSERT_TRUE(other.WriteString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("3")));
+    EXPECT_EQ(value(), QStringLiteral("3"));
+
+    // A file left alone for a while is parsed once and kept; a later change
+    // in place, of the same size, is still seen.
+    QThread::msleep(2100);
+    EXPECT_EQ(value(), QStringLiteral("3"));
+    EXPECT_EQ(value(), QStringLiteral("3"));
+    writeText(dir, "[A]\nK=4\n");
+    EXPECT_EQ(value(), QStringLiteral("4"));
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(value(), QString());
 }
 
 TEST(IniFile, WritesGoThroughAtOnceAndKeepTheRestOfTheFile)
