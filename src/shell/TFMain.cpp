@@ -198,7 +198,15 @@ QAction *TFMain::MenuItem(const QString &name) const
 
 QObject *TFMain::findControlObject(const char *name) const
 {
-    return findChild<QObject *>(QLatin1String(name));
+    const QByteArray key = QByteArray::fromRawData(name, qstrlen(name));
+    const auto known = m_controls.constFind(key);
+    // A control deleted or renamed since is searched for again.
+    if (known != m_controls.cend() && *known && (*known)->objectName() == QLatin1String(key))
+        return *known;
+    QObject *control = findChild<QObject *>(QLatin1String(key));
+    if (control)
+        m_controls.insert(QByteArray(name), control);
+    return control;
 }
 
 std::vector<MainFeature *> TFMain::features() const

@@ -5,7 +5,9 @@
 #include "helpinfo/ProductInfo.h"
 #include "shell/MainFrame.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -140,6 +142,10 @@ private:
     std::array<std::function<void()>, size_t(Service::DisableButtons) + 1> m_services;
     std::function<void(const QString &, const QString &)> m_log;
     std::vector<std::unique_ptr<MainFeature>> m_features;
+    // Controls found by name: the features look theirs up on every use (the
+    // monitor several times per statement), and a search walks the window's
+    // whole object tree.
+    mutable QHash<QByteArray, QPointer<QObject>> m_controls;
     bool m_shown = false;
     bool m_terminated = false;
 };

@@ -165,6 +165,25 @@ TEST(Startup, WindowsAreCreatedOnceInTheFixedOrder)
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Quarzel 4.1"));
 }
 
+TEST(Startup, ControlsAreFoundByTheirNameAsTheyAreNow)
+{
+    ShellTest t;
+    TFMain &main = t.Start();
+    const MainFrame &frame = main;
+    QAction *summary = frame.Control<QAction>("M_Summary");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(frame.Control<QAction>("M_Summary"), summary);
+    // Renamed: the old name finds nothing, the new one the control.
+    summary->setObjectName(QStringLiteral("M_Renamed"));
+    EXPECT_THROW(frame.Control<QAction>("M_Summary"), std::logic_error);
+    EXPECT_EQ(frame.Control<QAction>("M_Renamed"), summary);
+    // Replaced by another control of the name.
+    delete summary;
+    auto *replacement = new QAction(&main);
+    replacement->setObjectName(QStringLiteral("M_Renamed"));
+    EXPECT_EQ(frame.Control<QAction>("M_Renamed"), replacement);
+}
+
 TEST(Startup, WorkingWindowRunsItsAnimationOnlyWhileShown)
 {
     ShellTest t;
