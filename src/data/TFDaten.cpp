@@ -239,6 +239,11 @@ void TFDaten::SetLimitValue(int value)
 int TFDaten::ShowModal()
 {
     FormShow();
+    // It opens again where it was last, moved or not: a dialog that was
+    // never placed is centred over its parent on every show.
+    if (m_shownBefore)
+        move(pos());
+    m_shownBefore = true;
     m_open = true;
     const auto closed = qScopeGuard([this] { m_open = false; });
     const int result = prompts().showModal(this);

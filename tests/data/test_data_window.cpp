@@ -424,6 +424,19 @@ TEST_F(DataWindowTest, DeletingARowAsksFirstAndATableThatCannotBeOpenedShowsNoWi
     EXPECT_TRUE(Q2().MacroByName("LIMIT").Value().isEmpty());
 }
 
+TEST_F(DataWindowTest, ItOpensAgainWhereTheUserLeftIt)
+{
+    QPoint left;
+    ShowContent([&](TFDaten &window) {
+        left = window.pos() + QPoint(37, 23);
+        window.move(left);
+        window.setAttribute(Qt::WA_Moved, false); // as when the window manager moved it
+    });
+    QPoint reopened;
+    ShowContent([&](TFDaten &window) { reopened = window.pos(); });
+    EXPECT_EQ(reopened, left);
+}
+
 TEST_F(DataWindowTest, ShownAsAReadOnlyResult)
 {
     Q2().SetSQL(QStringLiteral("SELECT * FROM ") + kDbA + ".d");
