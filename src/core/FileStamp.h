@@ -16,6 +16,11 @@ struct FileStamp
     quint64 inode = 0;
 
     static FileStamp Of(const QString &path);
+    // How long a file on the file system of path can keep its stamp across
+    // a change in place: the tick of the clock its file system stamps times
+    // with. -1 where that is not known to be this machine's clock (network
+    // and user-space file systems) or path is missing.
+    static qint64 ClockTickNs(const QString &path);
     bool Exists() const { return size >= 0; }
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
 };

@@ -156,16 +156,13 @@ struct ParsedFile
 QMutex g_parsedMutex;
 QHash<QString, ParsedFile> g_parsed;
 
-// A file whose last change is this far in the past when it is read cannot be
-// changed again within the same clock tick of its file system (coarse clocks
-// tick in milliseconds, old file systems in one or two seconds), so any
-// change after the read gives a new stamp.
-constexpr qint64 SettledNs = qint64(2) * 1000 * 1000 * 1000;
-
-bool settled(const FileStamp &stamp)
+// A file whose last change was at least one clock tick of its file system
+// before it was read cannot change again within that tick, so any change
+// after the read gives it a new stamp.
+bool settled(const FileStamp &stamp, qint64 tickNs)
 {
     const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
-    return nowNs - std::max(stamp.modifiedNs, stamp.changedNs) >= SettledNs;
+    return tickNs >= 0 && nowNs - std::max(stamp.modifiedNs, stamp.changedNs) >= tickNs;
 }
 
 } // namespace
@@ -184,7 +181,7 @@ std::shared_ptr<const IniDocument> IniFile::document() const
     }
     auto document = std::make_shared<const IniDocument>(IniDocument::Load(m_fileName));
     QMutexLocker lock(&g_parsedMutex);
-    if (settled(stamp))
+    if (settled(stamp, FileStamp::ClockTickNs(m_fileName)))
         g_parsed.insert(m_fileName, {stamp, writes, document});
     else
         g_parsed.remove(m_fileName);

@@ -41,8 +41,9 @@ private:
 // rewrites it at once (atomically, so a crash never leaves half a file), so
 // another IniFile on the same path, or another program, sees each write.
 // Reads take the file's stamp and parse it again only when it changed (a
-// file changed in the last seconds is parsed on every read: a rewrite in
-// place within one file-system clock tick keeps its stamp). Thread-safe.
+// file changed within the last tick of its file system's clock, or on a
+// network file system, is parsed on every read: a rewrite in place within
+// one tick keeps its stamp). Thread-safe.
 // Typed reads follow one rule: a missing file, a missing key or a value that is
 // not of the type gives the default the reader passes.
 class IniFile

@@ -3,6 +3,7 @@
 // see every change of the file although they keep what they parsed.
 #include "core/AtomicFile.h"
 #include "core/Colors.h"
+#include "core/FileStamp.h"
 #include "core/IniFile.h"
 #include "core/LayerTexts.h"
 #include "support/FileSizeLimit.h"
@@ -151,9 +152,12 @@ TEST(IniFile, ReadsSeeEveryChangeOfTheFileAlsoWhereTheyKeepWhatTheyParsed)
     ASSERT_TRUE(other.WriteString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("3")));
     EXPECT_EQ(value(), QStringLiteral("3"));
 
-    // A file left alone for a while is parsed once and kept; a later change
-    // in place, of the same size, is still seen.
-    QThread::msleep(2100);
+    // A file left alone for a clock tick of its file system is parsed once
+    // and kept; a later change in place, of the same size, is still seen.
+    const qint64 tickNs = FileStamp::ClockTickNs(path);
+    if (tickNs < 0)
+        GTEST_SKIP() << "the temporary folder's file system keeps no stamps of this machine's clock";
+    QThread::msleep(tickNs / 1000000 + 20);
     EXPECT_EQ(value(), QStringLiteral("3"));
     EXPECT_EQ(value(), QStringLiteral("3"));
     writeText(dir, "[A]\nK=4\n");
