@@ -118,7 +118,7 @@ private:
     QAction *m_exportItem = nullptr;
     bool m_detailPanel = false;
     bool m_filterActive = false;
-    bool m_open = false; // while ShowModal shows the window
+    bool m_open = false;        // while ShowModal shows the window
     bool m_shownBefore = false; // opened at least once: reopens where it was
     int m_detailColumn = -1;
     int m_searchColumn = 0;
