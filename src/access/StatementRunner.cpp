@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -18,6 +19,10 @@ namespace {
 // A call shorter than this never enters an event loop: the GUI thread just
 // waits for it, as it would for a call made right there.
 constexpr int QuickCallMs = 20;
+// For this long the GUI thread watches for the end of a call before it
+// sleeps: waking a sleeping thread takes tens of microseconds, as long as a
+// short statement on a local server runs.
+constexpr auto WatchTime = std::chrono::microseconds(1000);
 
 WaitingHook *g_hook = nullptr;
 // GUI thread only: the call being waited for, its handle, the runner's loop.
@@ -113,6 +118,7 @@ struct PendingCall::Shared
     mutable std::mutex mutex;
     std::condition_variable cv;
     bool workDone = false;
+    std::atomic<bool> ended{false}; // workDone, readable without the mutex
     bool killing = false;
     std::exception_ptr error;
     QString cancelError;
@@ -279,6 +285,7 @@ bool Run(MYSQL *handle, const std::function<void()> &blocking, const CancelTarge
             shared->error = error;
             shared->workDone = true;
         }
+        shared->ended.store(true, std::memory_order_release);
         shared->cv.notify_all();
         wakeGuiThread();
     });
@@ -289,6 +296,12 @@ bool Run(MYSQL *handle, const std::function<void()> &blocking, const CancelTarge
             work();
         } catch (...) {
         }
+    }
+    if (std::thread::hardware_concurrency() > 1) {
+        const auto until = std::chrono::steady_clock::now() + WatchTime;
+        while (!call.m_shared->ended.load(std::memory_order_acquire) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
     }
     if (!call.waitFor(QuickCallMs)) {
         if (g_hook) {
