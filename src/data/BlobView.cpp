@@ -31,6 +31,8 @@ BlobView::BlobView(QWidget *parent)
 
 void BlobView::SetBytes(const QByteArray &bytes, bool isNull)
 {
+    if (isNull && m_null && bytes.isEmpty() && m_bytes.isEmpty())
+        return; // shows nothing already (clearing the hex view lays out its document anew)
     m_bytes = bytes;
     m_null = isNull;
     m_image = QImage();

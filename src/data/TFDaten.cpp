@@ -295,13 +295,22 @@ void TFDaten::ColumnChanged(int column)
 {
     ui->P_Daten->setVisible(m_detailPanel);
     postPending();
-    unbindDetail();
     TField *field = m_model->FieldOfColumn(column);
     const QString text =
         field ? m_model->index(std::max(m_model->CurrentRow(), 0), column).data().toString() : QString();
+    const bool memo = field && isMemoText(text), blob = field && !memo && isBlobText(text);
+    // Opening reports the column twice (the grid's first current cell, then
+    // the window itself): an editor bound to the field already stays bound.
+    if (field && column == m_detailColumn) {
+        const QString name = field->FieldName();
+        if (memo   ? m_memoBinding && m_memoBinding->FieldName() == name
+            : blob ? m_blobLink->FieldName() == name
+                   : m_textBinding && m_textBinding->FieldName() == name)
+            return;
+    }
+    unbindDetail();
     // Each panel is shown or hidden once: hiding all and showing one again
     // would have the window lay itself out anew at every column change.
-    const bool memo = field && isMemoText(text), blob = field && !memo && isBlobText(text);
     ui->P_Memo->setVisible(memo);
     ui->P_Blob->setVisible(blob);
     ui->P_Text->setVisible(field && !memo && !blob);
