@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,7 +30,13 @@ WaitingHook *g_hook = nullptr;
 int g_depth = 0;
 MYSQL *g_busyHandle = nullptr;
 QEventLoop *g_loop = nullptr;
-std::function<void()> g_whileWaiting;
+struct WaitWork
+{
+    quint64 ticket;
+    std::function<void()> work;
+};
+std::vector<WaitWork> g_whileWaiting;
+quint64 g_lastTicket = 0;
 
 // Quits the runner's local loop, which then checks whether its call has
 // finished. Posted to the application object from the worker and the KILL
@@ -290,10 +297,9 @@ bool Run(MYSQL *handle, const std::function<void()> &blocking, const CancelTarge
         wakeGuiThread();
     });
 
-    if (g_whileWaiting) {
-        const std::function<void()> work = std::exchange(g_whileWaiting, nullptr);
+    for (const WaitWork &w : std::exchange(g_whileWaiting, {})) {
         try {
-            work();
+            w.work();
         } catch (...) {
         }
     }
@@ -326,14 +332,21 @@ bool Run(MYSQL *handle, const std::function<void()> &blocking, const CancelTarge
     return call.CancelRequested();
 }
 
-void SetWhileWaiting(std::function<void()> work)
+quint64 AddWhileWaiting(std::function<void()> work)
 {
-    g_whileWaiting = std::move(work);
+    g_whileWaiting.push_back({++g_lastTicket, std::move(work)});
+    return g_lastTicket;
 }
 
-std::function<void()> TakeWhileWaiting()
+std::function<void()> TakeWhileWaiting(quint64 ticket)
 {
-    return std::exchange(g_whileWaiting, nullptr);
+    for (auto it = g_whileWaiting.begin(); it != g_whileWaiting.end(); ++it)
+        if (it->ticket == ticket) {
+            std::function<void()> work = std::move(it->work);
+            g_whileWaiting.erase(it);
+            return work;
+        }
+    return {};
 }
 
 bool Await(const std::function<void(std::function<void()> ended)> &start, int timeoutMs)

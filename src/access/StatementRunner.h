@@ -46,15 +46,42 @@ bool Await(const std::function<void(std::function<void()> ended)> &start, int ti
 
 // GUI work for the time the server executes the next statement, when the
 // GUI thread would only wait: the next Run on the GUI thread that hands its
-// call to the worker does the work right after handing it over, then waits
-// as always. A Run that does not hand its call over (nested, off the GUI
-// thread) leaves it set; whoever set it does it then (TakeWhileWaiting).
-// Setting it again replaces work not yet done. The work must not run
-// statements; what it throws is dropped (the statement's result must not be
-// lost for it).
-void SetWhileWaiting(std::function<void()> work);
-// The work still set, taken back; empty when a statement took it.
-std::function<void()> TakeWhileWaiting();
+// call to the worker does all work added so far, in order, right after
+// handing the call over, then waits as always. A Run that does not hand its
+// call over (nested, off the GUI thread) leaves it; whoever added work takes
+// it back by its ticket and does it then (TakeWhileWaiting). The work must
+// not run statements; what it throws is dropped (the statement's result must
+// not be lost for it).
+quint64 AddWhileWaiting(std::function<void()> work);
+// The work of the ticket, taken back; empty when a statement took it.
+std::function<void()> TakeWhileWaiting(quint64 ticket);
+
+// Work added for the wait of the next statement and done at the latest by
+// Finish or, when that is never reached (a statement failed), on leaving the
+// scope, where what it throws is dropped.
+class WhileWaiting
+{
+public:
+    explicit WhileWaiting(std::function<void()> work) : m_ticket(AddWhileWaiting(std::move(work))) {}
+    ~WhileWaiting()
+    {
+        try {
+            Finish();
+        } catch (...) {
+        }
+    }
+    WhileWaiting(const WhileWaiting &) = delete;
+    WhileWaiting &operator=(const WhileWaiting &) = delete;
+
+    void Finish()
+    {
+        if (const std::function<void()> work = TakeWhileWaiting(m_ticket))
+            work();
+    }
+
+private:
+    quint64 m_ticket;
+};
 } // namespace StatementRunner
 
 // One blocking call in progress, as the waiting hook sees it. Lives on the

@@ -1,5 +1,6 @@
 #include "data/DataCommands.h"
 
+#include "access/StatementRunner.h"
 #include "access/TMySQLDataset.h"
 #include "core/AppContext.h"
 #include "core/IniFile.h"
@@ -72,9 +73,14 @@ void DataCommands::M_InhaltClick()
     TMySQLDataset &q = m_main.Q_2();
     q.SetResultType(settings.ReadBool(General, CatchData, false) ? rtIncremental : rtLocal);
 
-    daten->SetDetailPanel(true);
-    daten->setWindowTitle(m_main.GetText(9024).replace(QLatin1String("%s"), table));
-    daten->SetEditable(true);
+    // The window is made ready while the server executes the statement (the
+    // GUI thread would only wait then); at the latest when Open returns.
+    const QString title = m_main.GetText(9024).replace(QLatin1String("%s"), table);
+    StatementRunner::WhileWaiting prepare([daten, title] {
+        daten->SetDetailPanel(true);
+        daten->setWindowTitle(title);
+        daten->SetEditable(true);
+    });
 
     if (q.Active())
         q.Close();
@@ -91,6 +97,7 @@ void DataCommands::M_InhaltClick()
     }
     q.SetTableName(table);
     q.Open();
+    prepare.Finish();
 
     daten->SetLimitAndFilter(true);
     daten->ShowModal();

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <vector>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -271,22 +272,27 @@ TEST_F(RunnerTest, DefaultTimeoutsAreSetAndANestedCallOnABusyHandleIsRefused)
     EXPECT_EQ(ds->Fields(0)->AsString(), "0");
 }
 
-// Work set for the wait runs on the GUI thread while the statement runs on
+// Work added for the wait runs on the GUI thread while the statement runs on
 // the worker: the statement below only ends once the work has run, so a
 // runner that did the work before handing the statement over or after it
-// ended would time the statement out. A nested call leaves the work for its
-// owner to take back.
+// ended would time the statement out. All work added runs, in order, except
+// work taken back; a nested call leaves the work for its owner to take back.
 TEST_F(RunnerTest, WorkForTheWaitRunsWhileTheStatementRunsAndANestedCallLeavesIt)
 {
     std::atomic<bool> workDone{false}, started{false};
     bool statementRunningDuringWork = false, busyDuringWork = false;
-    StatementRunner::SetWhileWaiting([&] {
+    std::vector<int> order;
+    const quint64 first = StatementRunner::AddWhileWaiting([&] { order.push_back(1); });
+    const quint64 takenBack = StatementRunner::AddWhileWaiting([&] { order.push_back(2); });
+    const quint64 last = StatementRunner::AddWhileWaiting([&] {
+        order.push_back(3);
         for (int i = 0; i < 2000 && !started; ++i)
             QThread::usleep(500);
         statementRunningDuringWork = started;
         busyDuringWork = StatementRunner::Busy();
         workDone = true;
     });
+    EXPECT_TRUE(StatementRunner::TakeWhileWaiting(takenBack));
     bool timedOut = true;
     StatementRunner::Run(
         nullptr,
@@ -300,17 +306,19 @@ TEST_F(RunnerTest, WorkForTheWaitRunsWhileTheStatementRunsAndANestedCallLeavesIt
     EXPECT_FALSE(timedOut);
     EXPECT_TRUE(statementRunningDuringWork);
     EXPECT_TRUE(busyDuringWork);
-    EXPECT_FALSE(StatementRunner::TakeWhileWaiting()) << "the statement took the work";
+    EXPECT_EQ(order, (std::vector<int>{1, 3}));
+    EXPECT_FALSE(StatementRunner::TakeWhileWaiting(first)) << "the statement took the work";
+    EXPECT_FALSE(StatementRunner::TakeWhileWaiting(last)) << "the statement took the work";
 
     struct NestingHook : WaitingHook
     {
         bool nestedRan = false, workLeft = false;
         void Wait(PendingCall &call) override
         {
-            StatementRunner::SetWhileWaiting([] {});
+            const quint64 ticket = StatementRunner::AddWhileWaiting([] {});
             StatementRunner::Run(
                 nullptr, [this] { nestedRan = true; }, nullptr);
-            workLeft = bool(StatementRunner::TakeWhileWaiting());
+            workLeft = bool(StatementRunner::TakeWhileWaiting(ticket));
             call.Exec(QEventLoop::ExcludeUserInputEvents);
         }
     } hook;
@@ -319,4 +327,11 @@ TEST_F(RunnerTest, WorkForTheWaitRunsWhileTheStatementRunsAndANestedCallLeavesIt
         nullptr, [] { QThread::msleep(100); }, nullptr);
     EXPECT_TRUE(hook.nestedRan);
     EXPECT_TRUE(hook.workLeft);
+
+    // Work never taken by a statement is done when its scope ends.
+    bool done = false;
+    {
+        StatementRunner::WhileWaiting work([&] { done = true; });
+    }
+    EXPECT_TRUE(done);
 }

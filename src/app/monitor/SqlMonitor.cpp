@@ -79,8 +79,10 @@ void SqlMonitor::ExecSQL(TMySQLDatasetBase *dataSet, const QString &sql)
     m_pendingSent = QTime::currentTime();
     m_pendingTimer.start();
     m_unwritten = Line{sql, dataSet ? dataSet->AffectedRows() : QStringLiteral("0")};
+    // Work a nested statement left is not needed: the line was just written.
+    StatementRunner::TakeWhileWaiting(m_waitTicket);
     // The work may outlive the monitor (a nested statement leaves it set).
-    StatementRunner::SetWhileWaiting([this, alive = std::weak_ptr<char>(m_alive)] {
+    m_waitTicket = StatementRunner::AddWhileWaiting([this, alive = std::weak_ptr<char>(m_alive)] {
         if (alive.lock())
             writeDeferred();
     });

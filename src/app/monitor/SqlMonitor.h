@@ -75,5 +75,6 @@ private:
         QString sql, affectedRows;
     };
     std::optional<Line> m_unwritten; // the line ExecSQL left to be written
+    quint64 m_waitTicket = 0;        // of the work that writes it during the statement
     std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
