@@ -1,7 +1,8 @@
-// The data window's grid draws its cells and measures its headers a shorter
-// way than Qt's item views; what the user sees must not change: every cell
-// drawn as the style draws it, pixel for pixel, and the headers as wide and
-// high as Qt's own would be.
+// The data window's grid draws its frame and cells and measures its headers a
+// shorter way than Qt's item views; what the user sees must not change: the
+// grid and every cell drawn as the style draws them, pixel for pixel, and the
+// headers as wide and high as Qt's own would be.
+#include "data/DataGrid.h"
 #include "data/DataGridDelegate.h"
 #include "data/DataGridHeaders.h"
 
@@ -113,6 +114,41 @@ TEST(DataGridDrawing, CellsLookAsTheStyleDrawsThem)
                         << (selected ? ", selected" : "") << (markup.use ? ", coloured rows" : "");
                 }
         }
+    }
+}
+
+TEST(DataGridDrawing, TheGridLooksAsQtsTableView)
+{
+    struct Case
+    {
+        const char *what;
+        int rows, columns;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"a few rows", 3, 4, true},
+        {"rows beyond the bottom: a vertical scroll bar", 200, 4, true},
+        {"both scroll bars and the corner between them", 200, 40, true},
+        {"disabled", 3, 4, false},
+        {"empty", 0, 0, true},
+    };
+    for (const Case &c : cases) {
+        QStandardItemModel model(c.rows, c.columns);
+        for (int row = 0; row < c.rows; ++row)
+            for (int column = 0; column < c.columns; ++column)
+                model.setData(model.index(row, column), QStringLiteral("r%1c%2").arg(row).arg(column));
+        DataGrid ours;
+        QTableView qts;
+        for (QTableView *grid : {static_cast<QTableView *>(&ours), &qts}) {
+            grid->setModel(&model);
+            grid->resize(420, 260);
+            grid->setEnabled(c.enabled);
+            grid->show();
+        }
+        QApplication::processEvents();
+        // Twice: the first frame is drawn as the style says and remembered.
+        for (int time = 0; time < 2; ++time)
+            EXPECT_EQ(difference(ours.grab().toImage(), qts.grab().toImage()), "") << c.what;
     }
 }
 

@@ -1,0 +1,81 @@
+#include "data/DataGrid.h"
+
+#include <QEvent>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionFrame>
+
+namespace {
+
+// The colour of the frame the style draws for option when that frame is a
+// plain opaque line one pixel wide around an untouched inside, at two sizes.
+std::optional<QRgb> plainFrameColour(QStyleOptionFrame option, const QWidget *widget)
+{
+    std::optional<QRgb> colour;
+    for (const QSize size : {QSize(40, 30), QSize(23, 17)}) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        option.rect = image.rect();
+        {
+            QPainter painter(&image);
+            widget->style()->drawControl(QStyle::CE_ShapedFrame, &option, &painter, widget);
+        }
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (x == 0 || y == 0 || x == size.width() - 1 || y == size.height() - 1) {
+                    if (qAlpha(pixel) != 255 || (colour && pixel != *colour))
+                        return std::nullopt;
+                    colour = pixel;
+                } else if (pixel != 0) {
+                    return std::nullopt;
+                }
+            }
+    }
+    return colour;
+}
+
+} // namespace
+
+DataGrid::DataGrid(QWidget *parent) : QTableView(parent) {}
+
+bool DataGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::Paint) {
+        // As the item view does before its frame is painted: a pending layout
+        // may show or hide the scroll bars.
+        executeDelayedItemsLayout();
+        if (paintPlainFrame())
+            return true;
+    }
+    return QTableView::event(event);
+}
+
+bool DataGrid::paintPlainFrame()
+{
+    // With both scroll bars the scroll area also paints the corner between them.
+    if (horizontalScrollBar()->isVisibleTo(this) && verticalScrollBar()->isVisibleTo(this))
+        return false;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    FrameLook &look = m_frameLook;
+    if (look.style != style() || look.palette != option.palette.cacheKey() || look.state != int(option.state) ||
+        look.shape != int(option.frameShape) || look.lineWidth != option.lineWidth ||
+        look.midLineWidth != option.midLineWidth) {
+        look = {style(), option.palette.cacheKey(), int(option.state), int(option.frameShape),
+                option.lineWidth, option.midLineWidth, plainFrameColour(option, this)};
+    }
+    if (!look.colour)
+        return false;
+    const QRect r = option.rect;
+    if (r.width() < 2 || r.height() < 2)
+        return false;
+    const QColor colour = QColor::fromRgba(*look.colour);
+    QPainter painter(this);
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), colour);
+    painter.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), colour);
+    return true;
+}
