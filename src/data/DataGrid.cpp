@@ -60,11 +60,16 @@ bool DataGrid::paintPlainFrame()
     QStyleOptionFrame option;
     initStyleOption(&option);
     FrameLook &look = m_frameLook;
-    if (look.style != style() || look.palette != option.palette.cacheKey() || look.state != int(option.state) ||
-        look.shape != int(option.frameShape) || look.lineWidth != option.lineWidth ||
-        look.midLineWidth != option.midLineWidth) {
-        look = {style(), option.palette.cacheKey(), int(option.state), int(option.frameShape),
-                option.lineWidth, option.midLineWidth, plainFrameColour(option, this)};
+    if (look.style != style() || look.palette != option.palette.cacheKey() ||
+        look.state != int(option.state) || look.shape != int(option.frameShape) ||
+        look.lineWidth != option.lineWidth || look.midLineWidth != option.midLineWidth) {
+        look = {style(),
+                option.palette.cacheKey(),
+                int(option.state),
+                int(option.frameShape),
+                option.lineWidth,
+                option.midLineWidth,
+                plainFrameColour(option, this)};
     }
     if (!look.colour)
         return false;
