@@ -121,11 +121,12 @@ void SqlMonitor::write(const QString &sql, const QString &affectedRows)
         QString line = QStringLiteral("> ") + MaskPasswords(sql);
         line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        // A cursor made on the document stands at its start (moving it there
+        // would lay out the line that starts the monitor to find its column),
+        // and in one edit block it does not lay the new line out after each
+        // step either (a text layout per statement logged).
         QTextCursor cursor(monitor->document());
-        // In one edit block the cursor does not lay the new line out after
-        // each step to find its column (a text layout per statement logged).
         cursor.beginEditBlock();
-        cursor.movePosition(QTextCursor::Start);
         const bool first = monitor->document()->isEmpty();
         cursor.insertText(line, QTextCharFormat());
         m_pendingEnd = cursor.position();
