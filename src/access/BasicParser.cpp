@@ -132,20 +132,34 @@ void TBasicParser::rebuildFirstBytes()
     mark(m_operators, bitOperator);
 }
 
+namespace {
+const std::vector<std::string> &sqlOperators()
+{
+    static const std::vector<std::string> list = {"+", "-",  "*",  "/", "=", "||", "&&", "&", "<>",
+                                                  "|", "<<", ">>", ">", "<", "~",  "!",  "%"};
+    return list;
+}
+} // namespace
+
 QStringList TBasicParser::SqlOperators()
 {
-    return QStringLiteral("+,-,*,/,=,||,&&,&,<>,|,<<,>>,>,<,~,!,%").split(QLatin1Char(','));
+    return toList(sqlOperators());
 }
 
+// Every statement a record set sends is scanned for its macros: the lists are
+// set up directly rather than converted one by one.
 void TBasicParser::ConfigureForSql(const QString &macroStart, const QString &macroEnd)
 {
-    SetOperators(SqlOperators());
-    SetHexPrefix(QStringLiteral("0x"));
-    SetLineComments({QStringLiteral("-- "), QStringLiteral("#")});
-    SetBlockCommentStarts({QStringLiteral("/*")});
-    SetBlockCommentEnds({QStringLiteral("*/")});
-    SetMacroStarts({macroStart});
-    SetMacroEnds({macroEnd});
+    static const std::vector<std::string> lineComments = {"-- ", "#"}, blockStarts = {"/*"},
+                                          blockEnds = {"*/"};
+    m_operators = sqlOperators();
+    m_hexPrefix = "0x";
+    m_lineComments = lineComments;
+    m_blockStarts = blockStarts;
+    m_blockEnds = blockEnds;
+    m_macroStarts = {macroStart.toStdString()};
+    m_macroEnds = {macroEnd.toStdString()};
+    rebuildFirstBytes();
 }
 
 bool TBasicParser::startsWith(std::size_t at, const std::string &s) const
