@@ -17,6 +17,14 @@ bool plainLine(const QStyleOptionViewItem &option)
     return true;
 }
 
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0x7e)
+            return false;
+    return true;
+}
+
 } // namespace
 
 DataGridDelegate::DataGridDelegate(std::function<MarkupSettings()> markup, QObject *parent)
@@ -58,7 +66,12 @@ void DataGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
     const QFontMetricsF metrics(opt.font);
     QString text = opt.text;
-    qreal width = metrics.horizontalAdvance(text);
+    const Qt::Alignment horizontal = opt.displayAlignment & (Qt::AlignRight | Qt::AlignHCenter);
+    // Left-aligned text that cannot be wider than the cell is drawn without
+    // measuring it first (it is shaped to be drawn anyway): ASCII text is
+    // drawn in the font itself, no character of which is wider than its widest.
+    const bool fits = !horizontal && isAscii(text) && text.size() * metrics.maxWidth() <= textRect.width();
+    qreal width = fits ? 0 : metrics.horizontalAdvance(text);
     if (width > textRect.width()) {
         text = metrics.elidedText(text, opt.textElideMode, textRect.width());
         width = metrics.horizontalAdvance(text);
@@ -67,9 +80,9 @@ void DataGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QRect line = QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment & Qt::AlignVertical_Mask,
                                            QSize(textRect.width(), lineHeight), textRect);
     qreal x = textRect.left();
-    if (opt.displayAlignment & Qt::AlignRight)
+    if (horizontal & Qt::AlignRight)
         x = textRect.left() + textRect.width() - width;
-    else if (opt.displayAlignment & Qt::AlignHCenter)
+    else if (horizontal & Qt::AlignHCenter)
         x = textRect.left() + (textRect.width() - width) / 2;
 
     QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
