@@ -73,18 +73,18 @@ void DataCommands::M_InhaltClick()
     TMySQLDataset &q = m_main.Q_2();
     q.SetResultType(settings.ReadBool(General, CatchData, false) ? rtIncremental : rtLocal);
 
-    // The window is made ready while the server executes the statement (the
-    // GUI thread would only wait then); at the latest when Open returns.
+    if (q.Active())
+        q.Close();
+    ContentCleanup cleanup(q);
+    // The window is made ready while the server executes the SELECT (the GUI
+    // thread would only wait then); at the latest when Open returns. Q_2 is
+    // closed by then, so the grid has no rows to tell of the change.
     const QString title = m_main.GetText(9024).replace(QLatin1String("%s"), table);
     StatementRunner::WhileWaiting prepare([daten, title] {
         daten->SetDetailPanel(true);
         daten->setWindowTitle(title);
         daten->SetEditable(true);
     });
-
-    if (q.Active())
-        q.Close();
-    ContentCleanup cleanup(q);
     q.SetSQL(QStringLiteral("select [$FIELDS] from [$TABLENAME] [JOIN] [WHERE] [GROUPBY] [ORDER] [LIMIT]"));
     q.SetDatabaseName(database);
     if (settings.ReadBool(General, Limit, false)) {
