@@ -232,6 +232,9 @@ void TFDaten::SetLimitAndFilter(bool visible)
 
 void TFDaten::SetLimitValue(int value)
 {
+    // The spin box lays its text out anew even for the value it has.
+    if (ui->SE_Limit->value() == value)
+        return;
     const QSignalBlocker block(ui->SE_Limit); // the command sets it while Q_2 is closed
     ui->SE_Limit->setValue(value);
 }
