@@ -17,9 +17,22 @@ int digitsOf(int n)
     return digits;
 }
 
+// The model has no columns: the record set behind it is closed.
+bool closed(const QHeaderView &header)
+{
+    return !header.model() || header.model()->columnCount() == 0;
+}
+
 } // namespace
 
 ColumnTitleHeader::ColumnTitleHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+QSize ColumnTitleHeader::sizeHint() const
+{
+    if (count() == 0 && closed(*this) && m_hint.isValid())
+        return m_hint;
+    return m_hint = QHeaderView::sizeHint();
+}
 
 QSize ColumnTitleHeader::sectionSizeFromContents(int logicalIndex) const
 {
@@ -36,8 +49,10 @@ QSize ColumnTitleHeader::sectionSizeFromContents(int logicalIndex) const
 
 void ColumnTitleHeader::changeEvent(QEvent *event)
 {
-    if (changesMeasures(event))
+    if (changesMeasures(event)) {
         m_sizes.clear();
+        m_hint = QSize();
+    }
     QHeaderView::changeEvent(event);
 }
 
@@ -47,7 +62,7 @@ QSize RowNumberHeader::sizeHint() const
 {
     const int sections = count();
     if (sections == 0)
-        return QHeaderView::sizeHint();
+        return closed(*this) && m_hint.isValid() ? m_hint : QHeaderView::sizeHint();
     const int digits = digitsOf(sections);
     if (digits != m_digits) {
         QSize hint = sectionSizeFromContents(sections - 1);

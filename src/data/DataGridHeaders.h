@@ -10,6 +10,10 @@
 // up to 200 row numbers. These headers keep what they measured until the
 // font or the style changes.
 
+// Without columns (the record set is closed, which it is only while the
+// data window is hidden) both headers keep the size they had, so closing and
+// opening again does not lay the grid out twice.
+
 // Column titles: a title's size is kept by its text and by whether it shows
 // the sort arrow (the data window's model gives titles no font or icon of
 // their own).
@@ -20,12 +24,15 @@ class ColumnTitleHeader : public QHeaderView
 public:
     explicit ColumnTitleHeader(QWidget *parent = nullptr);
 
+    QSize sizeHint() const override;
+
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
     void changeEvent(QEvent *event) override;
 
 private:
     mutable QHash<QString, QSize> m_sizes;
+    mutable QSize m_hint; // the last size with columns
 };
 
 // Row numbers: the widest number is that of the last row, so the header is

@@ -199,6 +199,17 @@ TEST(DataGridDrawing, HeadersMeasureAgainWhenRowsArriveOrTheFontChanges)
     rows.setFont(bigger);
     EXPECT_GT(columns.sizeHint().height(), title.height());
     EXPECT_GT(rows.sizeHint().width(), rowsBefore);
+
+    // A closed record set leaves no columns: both keep their size, so the grid
+    // is not laid out anew for it. An empty result still has no row numbers.
+    const QSize rowsOpen = rows.sizeHint(), columnsOpen = columns.sizeHint();
+    model.removeRows(0, model.rowCount());
+    QHeaderView qtRows(Qt::Vertical);
+    qtRows.setModel(&model);
+    EXPECT_EQ(std::max(rows.sizeHint().width(), 0), std::max(qtRows.sizeHint().width(), 0)) << "no rows";
+    model.setColumnCount(0);
+    EXPECT_EQ(rows.sizeHint(), rowsOpen) << "closed";
+    EXPECT_EQ(columns.sizeHint(), columnsOpen) << "closed";
 }
 
 } // namespace
