@@ -275,17 +275,12 @@ bool IniFile::DeleteKey(const QString &section, const QString &key)
     return rewrite(section, key, nullptr);
 }
 
-quint64 IniFile::WriteCount()
-{
-    return g_writes.load();
-}
-
 // Edits the file line by line, so comments, order and unknown lines survive:
 // the first entry of the key in the first section of the name is replaced (or
 // removed); a new key goes after the section's last entry, a new section at the end.
 bool IniFile::rewrite(const QString &section, const QString &key, const QString *value)
 {
-    // Counted before and after: a reader that saw the old file sees a new count.
+    // Counted before and after: a reader that kept the old file sees a new count.
     struct Count
     {
         Count() { ++g_writes; }

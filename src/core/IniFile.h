@@ -75,11 +75,6 @@ public:
     // The system's reason for the last failed write.
     const QString &LastError() const { return m_lastError; }
 
-    // Counts the writes of every IniFile of this process, so that a reader that
-    // keeps what it read can tell a write of ours that the file's stamp misses
-    // (a rewrite of the same size within one file-system clock tick).
-    static quint64 WriteCount();
-
     // The integer rule of ReadInteger, for other readers of INI texts.
     static bool ParseInteger(const QString &text, int &value);
 

@@ -4,16 +4,9 @@
 
 QString InterfaceTexts::languageLocked() const
 {
-    const quint64 writes = IniFile::WriteCount();
-    const FileStamp stamp = FileStamp::Of(m_settings.FileName());
-    if (!m_languageRead || !(stamp == m_settingsStamp) || writes != m_settingsWrites) {
-        const QString language = m_settings.ReadString(Settings::General, Settings::Language, QString());
-        m_language = language.isEmpty() ? QString(Settings::DefaultLanguage) : language;
-        m_settingsStamp = stamp;
-        m_settingsWrites = writes;
-        m_languageRead = true;
-    }
-    return m_language;
+    // The settings file keeps what it parsed while the file is unchanged.
+    const QString language = m_settings.ReadString(Settings::General, Settings::Language, QString());
+    return language.isEmpty() ? QString(Settings::DefaultLanguage) : language;
 }
 
 QString InterfaceTexts::Language() const

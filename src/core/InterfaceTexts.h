@@ -32,10 +32,6 @@ private:
     QString m_languageFile;
 
     mutable QMutex m_mutex;
-    mutable FileStamp m_settingsStamp;
-    mutable quint64 m_settingsWrites = 0;
-    mutable QString m_language;
-    mutable bool m_languageRead = false;
     mutable FileStamp m_fileStamp;
     mutable IniDocument m_file;
     mutable bool m_fileRead = false;
