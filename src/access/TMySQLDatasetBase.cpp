@@ -382,14 +382,14 @@ void TMySQLDatasetBase::discardOwnResult()
 }
 
 // Reads the rest of a result and frees it; reading may wait for the server.
-// A rest that takes longer than a moment (closing the first page of a table
-// of millions of rows read incrementally) is not read to its end: the
+// A rest that takes longer than CloseDrainMs (closing the first page of a
+// table of millions of rows read incrementally) is not read to its end: the
 // server is asked to stop the statement on a handle of our own, and only
 // what it already sent is read before the error that ends the result.
 void TMySQLDatasetBase::drainResult(MYSQL_RES *r)
 {
     ClientApi &a = api();
-    constexpr qint64 budgetMs = 100;
+    constexpr qint64 budgetMs = CloseDrainMs;
     bool ended = false;
     const auto drain = [&](bool bounded) {
         QElapsedTimer clock;

@@ -68,6 +68,14 @@ public:
     // The client handle in use (null while none is held).
     MYSQL *Handle() const { return m_handle; }
 
+    // How long closing reads the rest of an unfinished result before it asks
+    // the server to stop the statement instead. A rest the server sends in
+    // that time (a few thousand rows) costs less to read than a KILL; a longer
+    // one keeps the server producing rows nobody reads and the user waiting
+    // (all of it for a fraction of a second, before the rows already sent
+    // are read anyway).
+    static constexpr qint64 CloseDrainMs = 2;
+
     // --- templates and macros
     const QStringList &SQL() const { return m_sql; }
     void SetSQL(const QStringList &lines);
