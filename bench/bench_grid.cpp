@@ -12,6 +12,7 @@
 
 #include "BenchProgram.h"
 #include "BenchServer.h"
+#include "access/TMySQLDatasetBase.h"
 #include "access/TMySQLServer.h"
 #include "app/Program.h"
 #include "core/AppContext.h"
@@ -54,11 +55,14 @@ const char *Database = "quarzel_bench_grid";
 
 // The peer: the first 100 rows of the same query, as bare as it gets. After
 // the clock stops the statement is ended as the data window ends it on
-// close: KILL QUERY from another connection, then the rows already sent are
-// drained. Each side is thus measured right after the other ended its
-// statement the same way; how the previous statement ended matters on its
-// own (the same SELECT takes about 1 ms right after a million rows were
-// drained to the end, 0.2-0.4 ms right after a killed one).
+// close: the rest is read for as long as the record set reads it
+// (TMySQLDatasetBase::CloseDrainMs), then KILL QUERY from another
+// connection, then the rows already sent are read. Each side is thus
+// measured right after the other ended its statement the same way; how the
+// previous statement ended matters on its own (the same SELECT takes about
+// 1 ms right after a million rows were read to the end, 0.2-0.4 ms right
+// after a killed one, and up to 4 ms right after a tenth of a second of
+// reading the rest).
 double bareFirst100(MYSQL *h, MYSQL *killer)
 {
     QElapsedTimer t;
@@ -71,9 +75,15 @@ double bareFirst100(MYSQL *h, MYSQL *killer)
     while (rows < 100 && mysql_fetch_row(r))
         ++rows;
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    execBare(killer, QStringLiteral("KILL QUERY %1").arg(mysql_thread_id(h)));
-    mysql_free_result(r);
     check(rows == 100, "first 100 rows");
+    QElapsedTimer drain;
+    drain.start();
+    for (quint32 more = 0; mysql_fetch_row(r);)
+        if ((++more & 1023) == 0 && drain.elapsed() > TMySQLDatasetBase::CloseDrainMs) {
+            execBare(killer, QStringLiteral("KILL QUERY %1").arg(mysql_thread_id(h)));
+            break;
+        }
+    mysql_free_result(r);
     return ms;
 }
 
