@@ -65,6 +65,7 @@ public:
     int selectDb(MYSQL *h, const char *db) override { return mysql_select_db(h, db); }
     int refresh(MYSQL *h, unsigned int options) override { return mysql_refresh(h, options); }
     int realQuery(MYSQL *h, const char *q, unsigned long n) override { return mysql_real_query(h, q, n); }
+    bool splitsQueries() const override { return true; }
     MYSQL_RES *useResult(MYSQL *h) override { return mysql_use_result(h); }
     MYSQL_FIELD *fetchField(MYSQL_RES *r) override { return mysql_fetch_field(r); }
     MYSQL_ROW fetchRow(MYSQL_RES *r) override { return mysql_fetch_row(r); }
@@ -122,6 +123,21 @@ unsigned long ClientApi::threadId(MYSQL *h)
 int ClientApi::socketOf(MYSQL *h)
 {
     return int(mysql_get_socket(h));
+}
+
+bool ClientApi::splitsQueries() const
+{
+    return false;
+}
+
+int ClientApi::sendQuery(MYSQL *h, const char *q, unsigned long n)
+{
+    return mysql_send_query(h, q, n);
+}
+
+int ClientApi::readQueryResult(MYSQL *h)
+{
+    return mysql_read_query_result(h);
 }
 
 void ClientApi::setTls(MYSQL *h, const TlsSettings &tls)

@@ -55,6 +55,13 @@ public:
     virtual unsigned long threadId(MYSQL *handle);
     // The connection's socket (-1 when none), to see whether bytes wait.
     virtual int socketOf(MYSQL *handle);
+    // realQuery in two halves: sendQuery hands the statement to the server,
+    // readQueryResult waits for its answer (0 on success, as realQuery).
+    // splitsQueries says whether they may be used instead of realQuery; a
+    // fake that plays statements through realQuery keeps the default, no.
+    virtual bool splitsQueries() const;
+    virtual int sendQuery(MYSQL *handle, const char *query, unsigned long length);
+    virtual int readQueryResult(MYSQL *handle);
     // Sets the TLS options of a handle before connecting (mode not Off).
     virtual void setTls(MYSQL *handle, const TlsSettings &tls);
     // The cipher of an encrypted connection; null or empty when not encrypted.

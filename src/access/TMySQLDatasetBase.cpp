@@ -2,6 +2,7 @@
 
 #include "access/FieldLength.h"
 #include "access/MySQLStrUtils.h"
+#include "access/StatementRunner.h"
 #include "access/TMySQLFields.h"
 #include "access/TMySQLServer.h"
 #include "core/WaitCursor.h"
@@ -62,6 +63,24 @@ QString valueListOf(const QString &type)
         items << QLatin1Char('"') + value + QLatin1Char('"');
     }
     return items.join(QLatin1Char(','));
+}
+
+// Whether a statement can be handed to the server on the GUI thread without
+// waiting there: short enough for the socket to take at once (even with
+// the smallest send buffer), not inside another call's wait (the handle may
+// be the busy one), and on a connection with nothing to read: bytes or a
+// hangup waiting mean the server has gone, and the library would then
+// reconnect, which waits for the network.
+bool canSendHere(ClientApi &a, MYSQL *h, qsizetype size)
+{
+    constexpr qsizetype MaxBytes = 4096;
+    if (size > MaxBytes || !a.splitsQueries() || StatementRunner::Busy())
+        return false;
+    const int fd = a.socketOf(h);
+    if (fd < 0)
+        return false;
+    pollfd p{fd, POLLIN | POLLPRI | POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) == 0;
 }
 
 } // namespace
@@ -446,8 +465,17 @@ MYSQL_RES *TMySQLDatasetBase::sendStatement(QString sql, ReadResult read, bool *
     MYSQL_RES *result = nullptr;
     unsigned err = 0;
     m_server->CheckStatementSize(q.size());
+    // The server starts on the statement while the worker thread wakes up to
+    // wait for the answer (tens to hundreds of microseconds on an idle
+    // machine, as long as a short statement on a local server takes).
+    const bool sentHere = canSendHere(a, h, q.size());
+    if (sentHere)
+        rc = a.sendQuery(h, q.constData(), (unsigned long)q.size());
     const bool cancelled = m_server->Run(h, [&] {
-        rc = a.realQuery(h, q.constData(), (unsigned long)q.size());
+        if (!sentHere)
+            rc = a.realQuery(h, q.constData(), (unsigned long)q.size());
+        else if (rc == 0)
+            rc = a.readQueryResult(h);
         if (rc == 0 && read == ReadResult::Open) {
             result = a.useResult(h);
             err = result ? 0 : a.errNo(h);

@@ -2,6 +2,7 @@
 // stops the statement on the server, timeouts bound a dead peer, and a
 // connection lost in the middle of a result keeps the rows read.
 
+#include "ForwardingClientApi.h"
 #include "access/StatementRunner.h"
 #include "test_dataset_support.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -179,6 +181,54 @@ TEST_F(RunnerTest, ConnectionLostDuringAnIncrementalFetchRaisesKeepsTheRowsAndMa
     EXPECT_LT(ds->RowCount(), 4000000);
     ds->First();
     EXPECT_EQ(ds->Fields(0)->AsString(), "1");
+}
+
+TEST_F(RunnerTest, AStatementIsHandedOverOnTheGuiThreadOnlyWhileTheConnectionIsSound)
+{
+    // Records on which thread each statement was handed to the server.
+    class RecordingApi : public ForwardingClientApi
+    {
+    public:
+        std::vector<std::pair<QByteArray, QThread *>> handedOver;
+        bool splitsQueries() const override { return true; }
+        int sendQuery(MYSQL *h, const char *q, unsigned long n) override
+        {
+            handedOver.emplace_back(QByteArray(q, qsizetype(n)), QThread::currentThread());
+            return realClientApi().sendQuery(h, q, n);
+        }
+        int readQueryResult(MYSQL *h) override { return realClientApi().readQueryResult(h); }
+        int realQuery(MYSQL *h, const char *q, unsigned long n) override
+        {
+            handedOver.emplace_back(QByteArray(q, qsizetype(n)), QThread::currentThread());
+            return ForwardingClientApi::realQuery(h, q, n);
+        }
+    } api;
+    TMySQLServer own;
+    own.SetClientApi(&api);
+    configureForTestServer(own);
+    own.Open();
+    TMySQLDataset ds;
+    ds.SetServer(&own);
+    QThread *const gui = QThread::currentThread();
+    const auto openAndRead = [&](const char *sql) {
+        ds.Close();
+        ds.SetSQL(QString::fromLatin1(sql));
+        ds.Open();
+        EXPECT_EQ(ds.Fields(0)->AsString(), QString::fromLatin1(sql).section(QLatin1Char(' '), 1));
+        EXPECT_EQ(api.handedOver.back().first, QByteArray(sql));
+        return api.handedOver.back().second;
+    };
+    EXPECT_EQ(openAndRead("SELECT 1"), gui);
+
+    // The server ends the idle connection: its end waits on the socket, and
+    // the library would reconnect when the statement is handed over, which
+    // waits for the network. So the worker hands it over.
+    exec({"KILL " + QString::number(api.threadId(own.Handle()))});
+    pollfd p{api.socketOf(own.Handle()), POLLRDHUP, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    EXPECT_NE(openAndRead("SELECT 2"), gui);
+    // Reconnected, the connection is sound again.
+    EXPECT_EQ(openAndRead("SELECT 3"), gui);
 }
 
 TEST_F(RunnerTest, TimeoutsBoundASilentPeerAndALongRead)
