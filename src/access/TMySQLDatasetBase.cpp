@@ -66,11 +66,11 @@ QString valueListOf(const QString &type)
 }
 
 // Whether a statement can be handed to the server on the GUI thread without
-// waiting there: short enough for the socket to take at once (even with
-// the smallest send buffer), not inside another call's wait (the handle may
-// be the busy one), and on a connection with nothing to read: bytes or a
-// hangup waiting mean the server has gone, and the library would then
-// reconnect, which waits for the network.
+// waiting there: short enough for the idle connection's socket to take at
+// once, not inside another call's wait (the handle may be the busy one), and
+// on a connection with nothing to read: bytes or a hangup waiting mean the
+// server has gone, and the library would then reconnect, which waits for
+// the network.
 bool canSendHere(ClientApi &a, MYSQL *h, qsizetype size)
 {
     constexpr qsizetype MaxBytes = 4096;
