@@ -408,14 +408,13 @@ void TMySQLDatasetBase::discardOwnResult()
 void TMySQLDatasetBase::drainResult(MYSQL_RES *r)
 {
     ClientApi &a = api();
-    constexpr qint64 budgetMs = CloseDrainMs;
     bool ended = false;
     const auto drain = [&](bool bounded) {
         QElapsedTimer clock;
         clock.start();
         quint32 rows = 0;
         while (a.fetchRow(r))
-            if (bounded && (++rows & 1023) == 0 && clock.elapsed() > budgetMs)
+            if (bounded && (++rows & 1023) == 0 && clock.elapsed() > CloseDrainMs)
                 return;
         ended = true;
     };
