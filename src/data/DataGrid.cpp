@@ -1,8 +1,12 @@
 #include "data/DataGrid.h"
 
+#include "dataset/DataSetModel.h"
+
 #include <QEvent>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleOptionFrame>
 
@@ -50,6 +54,36 @@ bool DataGrid::event(QEvent *event)
             return true;
     }
     return QTableView::event(event);
+}
+
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    fillViewport();
+}
+
+void DataGrid::fillViewport()
+{
+    QAbstractItemModel *source = model();
+    if (!source || m_filling)
+        return;
+    // Inserted rows lay the view out again, which comes back here.
+    const QScopedValueRollback guard(m_filling, true);
+    const QModelIndex root = rootIndex();
+    const int step = std::max(1, verticalHeader()->defaultSectionSize());
+    while (source->canFetchMore(root)) {
+        const int rows = source->rowCount(root);
+        const int bottom = rows == 0 ? 0 : rowViewportPosition(rows - 1) + rowHeight(rows - 1);
+        const int lacking = viewport()->height() - bottom;
+        if (rows > 0 && lacking <= 0)
+            return;
+        if (auto *rowsOf = qobject_cast<DataSetModel *>(source))
+            rowsOf->FetchRows(std::max(1, (lacking + step - 1) / step));
+        else
+            source->fetchMore(root);
+        if (source->rowCount(root) == rows)
+            return; // nothing came (an error was reported)
+    }
 }
 
 bool DataGrid::paintPlainFrame()

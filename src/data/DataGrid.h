@@ -8,6 +8,13 @@
 // style draws it as a plain opaque line of one colour, one pixel wide (as
 // Fusion does), the grid fills that line in itself: the style strokes the
 // outline as a path, which cost as much as drawing the first rows' cells.
+//
+// Rows of an incremental result are read as soon as the grid is laid out,
+// until they fill the viewport: Qt's view asks the model for more only from
+// a timer after it laid out, so it would first paint the few rows the record
+// set read when it opened (and a window shown and grabbed at once would show
+// them alone). Only the rows the viewport lacks are read then; Qt's view
+// still reads its batch ahead once the last row shows.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -17,9 +24,12 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void updateGeometries() override;
 
 private:
     bool paintPlainFrame();
+    void fillViewport();
+    bool m_filling = false;
 
     // What the style draws for the frame option it was last asked about:
     // the line's colour, or nothing when it draws anything else.

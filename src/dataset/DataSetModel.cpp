@@ -469,10 +469,16 @@ bool DataSetModel::canFetchMore(const QModelIndex &parent) const
 
 void DataSetModel::fetchMore(const QModelIndex &parent)
 {
-    if (!canFetchMore(parent))
+    if (!parent.isValid())
+        FetchRows(m_fetchBatch);
+}
+
+void DataSetModel::FetchRows(int rows)
+{
+    if (rows <= 0 || !canFetchMore({}))
         return;
     TDataSet *ds = DataSet();
-    Guarded::Run([&] { ds->FetchMore(m_fetchBatch); }, reporter());
+    Guarded::Run([&] { ds->FetchMore(rows); }, reporter());
     // Rows fetched while the record set's controls were disabled reach us
     // only here.
     const qint64 now = ds->RowCount();

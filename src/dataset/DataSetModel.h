@@ -78,6 +78,8 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
+    // As fetchMore, for up to rows rows instead of the batch size.
+    void FetchRows(int rows);
 
 public slots:
     // Moves the cursor to a model row (posting pending changes first; a

@@ -333,6 +333,11 @@ TEST_F(DataWindowTest, IncrementalResultsLoadAsTheGridScrollsAndTheCounterSaysMo
     Setting(Settings::CatchData, "1");
     ShowContent([&](TFDaten &w) {
         EXPECT_EQ(Q2().ResultType(), rtIncremental);
+        // Shown, before any event: the grid is full, with what it shows read and not a batch more.
+        auto *grid = W<QTableView>("DB_Daten");
+        const int lastShown = grid->rowAt(grid->viewport()->height() - 1);
+        EXPECT_GE(lastShown, 5);
+        EXPECT_LE(Q2().RowCount(), lastShown + 3);
         EXPECT_LT(Q2().RowCount(), 3000);
         EXPECT_TRUE(Q2().RowsPending());
         EXPECT_TRUE(W<QLabel>("L_RecNo")->text().contains(main->GetText(9350).remove("%s")))
