@@ -1,9 +1,10 @@
 // The data window on a table of 1,000,000 rows, opened by the content
 // command with CATCHDATA on (rows read as the grid needs them), measured
 // against a peer in the same run:
-//   - the time from the command to the first rows painted in the window,
-//     against a bare client-library loop reading the first 100 rows
-//     (mysql_use_result; what it takes to show anything at all);
+//   - the time from the command to the first rows painted in the window, as
+//     many as the grid shows (the first paint must fill it), against a bare
+//     client-library loop reading the first 100 rows (mysql_use_result; what
+//     it takes to show anything at all);
 //   - the window scrolled to the last row, counting the rows whose values the
 //     grid reads against the rows it shows.
 // Prints every figure and one line "ratio NAME VALUE" per ratio. The server
@@ -152,7 +153,7 @@ int main(int argc, char **argv)
                 auto *grid = window.findChild<QTableView *>(QStringLiteral("DB_Daten"));
                 grid->grab(); // paints the first rows
                 painted = double(clock.nsecsElapsed()) / 1e6;
-                check(grid->model()->rowCount() > 0, "rows in the grid");
+                check(grid->rowAt(grid->viewport()->height() - 1) >= 0, "the first paint filling the grid");
             };
             clock.start();
             main.Commands().Run(content);
