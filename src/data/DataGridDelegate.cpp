@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QTextLayout>
 #include <QtMath>
+
+#include <limits>
 
 namespace {
 
@@ -12,9 +15,28 @@ bool plainLine(const QStyleOptionViewItem &option)
     if (option.direction != Qt::LeftToRight)
         return false;
     for (const QChar c : option.text)
-        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        // U+009C separates variants of a text for eliding.
+        if (c.unicode() < 0x20 || c.unicode() == 0x9c || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
             return false;
     return true;
+}
+
+// Lays text out as one line in font, in the direction the painter draws
+// text in, and returns its width.
+qreal shapedWidth(QTextLayout &layout, const QString &text, const QFont &font, Qt::LayoutDirection direction)
+{
+    layout.clearLayout();
+    layout.setText(text);
+    layout.setFont(font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(std::numeric_limits<int>::max() / 4); // never wrapped
+    layout.endLayout();
+    return line.naturalTextWidth();
 }
 
 bool isAscii(const QString &text)
@@ -65,25 +87,30 @@ void DataGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
     const QFontMetricsF metrics(opt.font);
-    QString text = opt.text;
-    const Qt::Alignment horizontal = opt.displayAlignment & (Qt::AlignRight | Qt::AlignHCenter);
-    // Left-aligned text that cannot be wider than the cell is drawn without
-    // measuring it first (it is shaped to be drawn anyway): ASCII text is
-    // drawn in the font itself, no character of which is wider than its widest.
-    const bool fits = !horizontal && isAscii(text) && text.size() * metrics.maxWidth() <= textRect.width();
-    qreal width = fits ? 0 : metrics.horizontalAdvance(text);
-    if (width > textRect.width()) {
-        text = metrics.elidedText(text, opt.textElideMode, textRect.width());
-        width = metrics.horizontalAdvance(text);
-    }
     const int lineHeight = qCeil(metrics.ascent() + metrics.descent());
     const QRect line = QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment & Qt::AlignVertical_Mask,
                                            QSize(textRect.width(), lineHeight), textRect);
+    const Qt::Alignment horizontal = opt.displayAlignment & (Qt::AlignRight | Qt::AlignHCenter);
+    QString text = opt.text;
+    // Text aligned to the right or the centre is shaped once, and measured
+    // and drawn from that one layout.
+    QTextLayout layout;
     qreal x = textRect.left();
-    if (horizontal & Qt::AlignRight)
-        x = textRect.left() + textRect.width() - width;
-    else if (horizontal & Qt::AlignHCenter)
-        x = textRect.left() + (textRect.width() - width) / 2;
+    if (horizontal) {
+        qreal width = shapedWidth(layout, text, opt.font, painter->layoutDirection());
+        if (width > textRect.width()) {
+            text = metrics.elidedText(text, opt.textElideMode, textRect.width());
+            width = shapedWidth(layout, text, opt.font, painter->layoutDirection());
+        }
+        x += horizontal & Qt::AlignRight ? textRect.width() - width : (textRect.width() - width) / 2;
+    } else if (!isAscii(text) || text.size() * metrics.maxWidth() > textRect.width()) {
+        // Left-aligned text's width only decides whether to cut it off; the
+        // elision measures it and returns it whole when it fits. ASCII text
+        // is drawn in the font itself, no character of which is wider than
+        // its widest, so text that cannot be wider than the cell is not
+        // measured at all.
+        text = metrics.elidedText(text, opt.textElideMode, textRect.width());
+    }
 
     QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
@@ -93,6 +120,12 @@ void DataGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setFont(opt.font);
     painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
                                                                                 : QPalette::Text));
-    painter->drawText(QPointF(x, line.top() + metrics.ascent()), text);
+    if (horizontal) {
+        // On the same baseline (a fallback font can make the line's ascent larger).
+        const QTextLine shaped = layout.lineAt(0);
+        shaped.draw(painter, QPointF(x, line.top() + metrics.ascent() - shaped.ascent()));
+    } else {
+        painter->drawText(QPointF(x, line.top() + metrics.ascent()), text);
+    }
     painter->restore();
 }

@@ -9,9 +9,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -80,41 +84,43 @@ TEST(DataGridDrawing, CellsLookAsTheStyleDrawsThem)
     };
     for (int column = 0; column < 8; ++column)
         model.setData(model.index(0, column), texts[column]);
-    model.setData(model.index(0, 1), int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
-    model.setData(model.index(0, 6), int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
     Grid grid;
     grid.setModel(&model);
     const MarkupSettings plain{false, {}, {}};
     const MarkupSettings coloured{true, Colors::FromQColor(QColor(255, 255, 200)),
                                   Colors::FromQColor(QColor(200, 255, 255))};
-    for (const MarkupSettings &markup : {plain, coloured}) {
-        DataGridDelegate ours([markup] { return markup; });
-        // The style's way: the same delegate with the short way ruled out
-        // (a focus frame makes it take the style's way, so both draw
-        // without one; the focused cell itself always goes the style's way).
-        struct StyleWay : DataGridDelegate
-        {
-            using DataGridDelegate::DataGridDelegate;
-            void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
-            {
-                QStyledItemDelegate::paint(p, o, i);
-            }
-        } style([markup] { return markup; });
-        for (bool selected : {false, true}) {
-            grid.selectionModel()->clearSelection();
-            if (selected)
-                grid.selectionModel()->select(model.index(0, 0),
-                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (const Qt::Alignment aligned : {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter})
+        for (const MarkupSettings &markup : {plain, coloured}) {
             for (int column = 0; column < 8; ++column)
-                for (int width : {40, 100, 400}) {
-                    const QModelIndex index = model.index(0, column);
-                    const QStyleOptionViewItem option = grid.cellOption(index, width);
-                    EXPECT_EQ(difference(drawn(ours, option, index), drawn(style, option, index)), "")
-                        << "text '" << texts[column].toStdString() << "', width " << width
-                        << (selected ? ", selected" : "") << (markup.use ? ", coloured rows" : "");
+                model.setData(model.index(0, column), int(aligned | Qt::AlignVCenter), Qt::TextAlignmentRole);
+            DataGridDelegate ours([markup] { return markup; });
+            // The style's way: the same delegate with the short way ruled out
+            // (a focus frame makes it take the style's way, so both draw
+            // without one; the focused cell itself always goes the style's way).
+            struct StyleWay : DataGridDelegate
+            {
+                using DataGridDelegate::DataGridDelegate;
+                void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
+                {
+                    QStyledItemDelegate::paint(p, o, i);
                 }
+            } style([markup] { return markup; });
+            for (bool selected : {false, true}) {
+                grid.selectionModel()->clearSelection();
+                if (selected)
+                    grid.selectionModel()->select(model.index(0, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                for (int column = 0; column < 8; ++column)
+                    for (int width : {40, 100, 400}) {
+                        const QModelIndex index = model.index(0, column);
+                        const QStyleOptionViewItem option = grid.cellOption(index, width);
+                        EXPECT_EQ(difference(drawn(ours, option, index), drawn(style, option, index)), "")
+                            << "text '" << texts[column].toStdString() << "', width " << width << ", aligned "
+                            << int(aligned) << (selected ? ", selected" : "")
+                            << (markup.use ? ", coloured rows" : "");
+                    }
+            }
         }
-    }
 }
 
 TEST(DataGridDrawing, TheGridLooksAsQtsTableView)
@@ -123,14 +129,46 @@ TEST(DataGridDrawing, TheGridLooksAsQtsTableView)
     {
         const char *what;
         int rows, columns;
-        bool enabled;
+        std::function<void(QTableView &)> setUp = [](QTableView &) {};
     };
+    // A style that wants the left and top lines drawn where headers are hidden.
+    struct LeftTopLines : QProxyStyle
+    {
+        int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                      QStyleHintReturn *returned) const override
+        {
+            return hint == SH_Table_AlwaysDrawLeftTopGridLines
+                       ? 1
+                       : QProxyStyle::styleHint(hint, option, widget, returned);
+        }
+    };
+    LeftTopLines *leftTop = new LeftTopLines; // owned by the application once set
     const Case cases[] = {
-        {"a few rows", 3, 4, true},
-        {"rows beyond the bottom: a vertical scroll bar", 200, 4, true},
-        {"both scroll bars and the corner between them", 200, 40, true},
-        {"disabled", 3, 4, false},
-        {"empty", 0, 0, true},
+        {"a few rows", 3, 4},
+        {"rows beyond the bottom: a vertical scroll bar", 200, 4},
+        {"both scroll bars and the corner between them", 200, 40},
+        {"disabled", 3, 4, [](QTableView &grid) { grid.setEnabled(false); }},
+        {"empty", 0, 0},
+        {"right to left", 200, 40, [](QTableView &grid) { grid.setLayoutDirection(Qt::RightToLeft); }},
+        {"no headers", 200, 40,
+         [](QTableView &grid) {
+             grid.horizontalHeader()->hide();
+             grid.verticalHeader()->hide();
+         }},
+        {"no headers, in a style that draws the left and top lines then", 200, 40,
+         [leftTop](QTableView &grid) {
+             grid.setStyle(leftTop);
+             grid.horizontalHeader()->hide();
+             grid.verticalHeader()->hide();
+         }},
+        {"hidden rows and columns, scrolled", 200, 40,
+         [](QTableView &grid) {
+             grid.setRowHidden(5, true);
+             grid.setColumnHidden(2, true);
+             grid.setAlternatingRowColors(true);
+             grid.verticalScrollBar()->setValue(3);
+             grid.horizontalScrollBar()->setValue(2);
+         }},
     };
     for (const Case &c : cases) {
         QStandardItemModel model(c.rows, c.columns);
@@ -142,13 +180,17 @@ TEST(DataGridDrawing, TheGridLooksAsQtsTableView)
         for (QTableView *grid : {static_cast<QTableView *>(&ours), &qts}) {
             grid->setModel(&model);
             grid->resize(420, 260);
-            grid->setEnabled(c.enabled);
             grid->show();
+            c.setUp(*grid);
         }
         QApplication::processEvents();
         // Twice: the first frame is drawn as the style says and remembered.
         for (int time = 0; time < 2; ++time)
             EXPECT_EQ(difference(ours.grab().toImage(), qts.grab().toImage()), "") << c.what;
+        // A part of the grid alone, as when a row is painted again.
+        const QRect part(30, 45, 150, 50);
+        EXPECT_EQ(difference(ours.grab(part).toImage(), qts.grab(part).toImage()), "")
+            << c.what << ", a part";
     }
 }
 
