@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -42,7 +43,97 @@ std::optional<QRgb> plainFrameColour(QStyleOptionFrame option, const QWidget *wi
 
 } // namespace
 
-DataGrid::DataGrid(QWidget *parent) : QTableView(parent) {}
+DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
+{
+    setGridStyle(QTableView::gridStyle());
+}
+
+void DataGrid::setGridStyle(Qt::PenStyle style)
+{
+    m_gridStyle = style;
+    QTableView::setGridStyle(style == Qt::SolidLine ? Qt::NoPen : style);
+}
+
+void DataGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (m_gridStyle == Qt::SolidLine && showGrid())
+        paintGridLines(event->region());
+}
+
+// Where Qt's view draws its lines (cells one pixel short of their rows and
+// columns, the line in the pixel left over), for each rectangle of the
+// region painted.
+void DataGrid::paintGridLines(const QRegion &region)
+{
+    const QHeaderView *rows = verticalHeader();
+    const QHeaderView *columns = horizontalHeader();
+    if (rows->count() == 0 || columns->count() == 0 || !itemDelegate())
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor colour =
+        QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool leftTopToo = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    const bool rightToLeft = isRightToLeft();
+    const int right = columns->length() - columns->offset() - (rightToLeft ? 0 : 1);
+    const int bottom = rows->length() - rows->offset() - 1;
+    QPainter painter(viewport());
+    for (QRect area : region) {
+        area.setBottom(std::min(area.bottom(), bottom));
+        if (rightToLeft)
+            area.setLeft(std::max(area.left(), viewport()->width() - right));
+        else
+            area.setRight(std::min(area.right(), right));
+        if (!area.isValid())
+            continue;
+        int first = columns->visualIndexAt(area.left());
+        int last = columns->visualIndexAt(area.right());
+        if (rightToLeft)
+            std::swap(first, last);
+        if (first == -1)
+            first = 0;
+        if (last == -1)
+            last = columns->count() - 1;
+        // Lines of rows above the area fall outside it, where the paint
+        // event's clip leaves them out.
+        int top = rows->visualIndexAt(area.top());
+        int end = rows->visualIndexAt(area.bottom());
+        if (end == -1)
+            end = rows->count() - 1;
+        if (top == -1 || top > end)
+            continue;
+        while (end > 0 && rows->isSectionHidden(rows->logicalIndex(end)))
+            --end;
+        for (int visual = top; visual <= end; ++visual) {
+            const int row = rows->logicalIndex(visual);
+            if (!rows->isSectionHidden(row))
+                painter.fillRect(
+                    QRect(area.left(), rowViewportPosition(row) + rowHeight(row) - 1, area.width(), 1),
+                    colour);
+        }
+        for (int visual = first; visual <= last; ++visual) {
+            const int column = columns->logicalIndex(visual);
+            if (columns->isSectionHidden(column))
+                continue;
+            const int x = columnViewportPosition(column) + (rightToLeft ? 0 : columnWidth(column) - 1);
+            painter.fillRect(QRect(x, area.top(), 1, area.height()), colour);
+        }
+        if (leftTopToo && columns->isHidden()) {
+            const int row = rows->logicalIndex(top);
+            if (!rows->isSectionHidden(row) && rowViewportPosition(row) == area.top())
+                painter.fillRect(QRect(area.left(), area.top(), area.width(), 1), colour);
+        }
+        if (leftTopToo && rows->isHidden()) {
+            const int column = columns->logicalIndex(first);
+            if (!columns->isSectionHidden(column)) {
+                const int x = columnViewportPosition(column) + (rightToLeft ? columnWidth(first) - 1 : 0);
+                if (x == (rightToLeft ? area.right() : area.left()))
+                    painter.fillRect(QRect(x, area.top(), 1, area.height()), colour);
+            }
+        }
+    }
+}
 
 bool DataGrid::event(QEvent *event)
 {

@@ -15,6 +15,12 @@
 // set read when it opened (and a window shown and grabbed at once would show
 // them alone). Only the rows the viewport lacks are read then; Qt's view
 // still reads its batch ahead once the last row shows.
+//
+// Solid grid lines are filled in as rectangles one pixel wide, where they
+// fall in Qt's view: the view strokes them as lines, pixel by pixel, which
+// took a tenth of a screenful's painting. Qt's view is told to draw no lines
+// (gridStyle here still says what the user sees); set the grid style
+// through this class.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -22,14 +28,20 @@ class DataGrid : public QTableView
 public:
     explicit DataGrid(QWidget *parent = nullptr);
 
+    Qt::PenStyle gridStyle() const { return m_gridStyle; }
+    void setGridStyle(Qt::PenStyle style);
+
 protected:
     bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void updateGeometries() override;
 
 private:
     bool paintPlainFrame();
     void fillViewport();
+    void paintGridLines(const QRegion &region);
     bool m_filling = false;
+    Qt::PenStyle m_gridStyle = Qt::SolidLine;
 
     // What the style draws for the frame option it was last asked about:
     // the line's colour, or nothing when it draws anything else.
