@@ -71,18 +71,21 @@ std::string difference(const QImage &a, const QImage &b)
 
 TEST(DataGridDrawing, CellsLookAsTheStyleDrawsThem)
 {
-    QStandardItemModel model(1, 8);
+    constexpr int Texts = 10;
+    QStandardItemModel model(1, Texts);
     const QString texts[] = {
         QStringLiteral("name-12"),
-        QStringLiteral("12345.6789012345"), // right-aligned below
+        QStringLiteral("12345.6789012345"),
         QStringLiteral("a value far longer than the cell is wide, cut off at the end"),
         QString(),
         QStringLiteral("Grüße 😀 ½ ‰"),
         QStringLiteral("(Memo)"),
         QStringLiteral("1"),
         QStringLiteral("שלום"), // right-to-left script in a left-to-right cell
+        QStringLiteral("  spaces around  "),
+        QStringLiteral("WWWWWWW"), // the widest letters
     };
-    for (int column = 0; column < 8; ++column)
+    for (int column = 0; column < Texts; ++column)
         model.setData(model.index(0, column), texts[column]);
     Grid grid;
     grid.setModel(&model);
@@ -91,7 +94,7 @@ TEST(DataGridDrawing, CellsLookAsTheStyleDrawsThem)
                                   Colors::FromQColor(QColor(200, 255, 255))};
     for (const Qt::Alignment aligned : {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter})
         for (const MarkupSettings &markup : {plain, coloured}) {
-            for (int column = 0; column < 8; ++column)
+            for (int column = 0; column < Texts; ++column)
                 model.setData(model.index(0, column), int(aligned | Qt::AlignVCenter), Qt::TextAlignmentRole);
             DataGridDelegate ours([markup] { return markup; });
             // The style's way: the same delegate with the short way ruled out
@@ -110,7 +113,7 @@ TEST(DataGridDrawing, CellsLookAsTheStyleDrawsThem)
                 if (selected)
                     grid.selectionModel()->select(model.index(0, 0),
                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                for (int column = 0; column < 8; ++column)
+                for (int column = 0; column < Texts; ++column)
                     for (int width : {40, 100, 400}) {
                         const QModelIndex index = model.index(0, column);
                         const QStyleOptionViewItem option = grid.cellOption(index, width);
