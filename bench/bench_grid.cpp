@@ -5,6 +5,8 @@
 //     many as the grid shows (the first paint must fill it), against a bare
 //     client-library loop reading the first 100 rows (mysql_use_result; what
 //     it takes to show anything at all);
+//     beside it, Qt's own table view painting the same screen from a plain
+//     model (a paint alone, no statement; for comparison, not a goal);
 //   - the window scrolled to the last row, counting the rows whose values the
 //     grid reads against the rows it shows.
 // Prints every figure and one line "ratio NAME VALUE" per ratio. The server
@@ -32,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIdentityProxyModel>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -86,6 +89,63 @@ double bareFirst100(MYSQL *h, MYSQL *killer)
         }
     mysql_free_result(r);
     return ms;
+}
+
+// What the data window's grid shows, to be painted by Qt's own table view.
+struct Screen
+{
+    QSize size;
+    std::vector<int> widths;
+    QStringList titles;
+    std::vector<std::vector<std::pair<QString, QVariant>>> rows; // text, alignment
+};
+
+Screen screenOf(const QTableView &grid)
+{
+    Screen screen;
+    screen.size = grid.size();
+    const QAbstractItemModel &model = *grid.model();
+    for (int c = 0; c < model.columnCount(); ++c) {
+        screen.widths.push_back(grid.columnWidth(c));
+        screen.titles << model.headerData(c, Qt::Horizontal).toString();
+    }
+    for (qint64 r : rowsShown(grid)) {
+        auto &row = screen.rows.emplace_back();
+        for (int c = 0; c < model.columnCount(); ++c) {
+            const QModelIndex index = model.index(int(r), c);
+            row.emplace_back(index.data().toString(), index.data(Qt::TextAlignmentRole));
+        }
+    }
+    return screen;
+}
+
+// Qt's own table view with its own delegate, the cells' texts in a plain
+// model: how long Qt takes to paint the same screen, for comparison.
+double qtViewPaint(const Screen &screen, int runs)
+{
+    QStandardItemModel model(int(screen.rows.size()), int(screen.widths.size()));
+    model.setHorizontalHeaderLabels(screen.titles);
+    for (int r = 0; r < model.rowCount(); ++r)
+        for (int c = 0; c < model.columnCount(); ++c) {
+            model.setData(model.index(r, c), screen.rows[r][c].first);
+            model.setData(model.index(r, c), screen.rows[r][c].second, Qt::TextAlignmentRole);
+        }
+    QTableView view;
+    view.setWordWrap(false);
+    view.setModel(&model);
+    view.resize(screen.size);
+    for (int c = 0; c < model.columnCount(); ++c)
+        view.setColumnWidth(c, screen.widths[c]);
+    view.show();
+    QCoreApplication::processEvents();
+    std::vector<double> ms;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        view.grab();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return median(ms);
 }
 
 // Counts the rows whose values the grid asks for (display and the like).
@@ -144,6 +204,7 @@ int main(int argc, char **argv)
         MYSQL *bare = connectBare(env, Database);
         MYSQL *killer = connectBare(env, Database);
         std::vector<double> firstPaint, bareMs;
+        Screen screen;
         QElapsedTimer clock;
         for (int run = 0; run < Runs; ++run) {
             bareMs.push_back(bareFirst100(bare, killer));
@@ -154,6 +215,8 @@ int main(int argc, char **argv)
                 grid->grab(); // paints the first rows
                 painted = double(clock.nsecsElapsed()) / 1e6;
                 check(grid->rowAt(grid->viewport()->height() - 1) >= 0, "the first paint filling the grid");
+                if (run == Runs - 1)
+                    screen = screenOf(*grid);
             };
             clock.start();
             main.Commands().Run(content);
@@ -201,7 +264,11 @@ int main(int argc, char **argv)
         const double paintMs = median(firstPaint), peerMs = median(bareMs);
         std::printf("median of %d runs: bare first 100 rows %.2f ms, data window first paint %.2f ms\n", Runs,
                     peerMs, paintMs);
+        const double qtMs = qtViewPaint(screen, Runs);
+        std::printf("Qt's own table view painting the same %zu rows (no statement, no reading): %.2f ms\n",
+                    screen.rows.size(), qtMs);
         std::printf("ratio first_paint_vs_bare_100 %.3f\n", paintMs / peerMs);
+        std::printf("ratio qt_view_paint_alone_vs_bare_100 %.3f\n", qtMs / peerMs);
         std::printf("ratio grid_rows_read_vs_rows_shown %.3f\n",
                     shownCount == 0 ? 0.0 : double(readCount) / double(shownCount));
         std::printf("goals: first_paint_vs_bare_100 <= 3, grid_rows_read_vs_rows_shown <= 1.0\n");
