@@ -138,9 +138,12 @@ void DataGrid::paintGridLines(const QRegion &region)
 bool DataGrid::event(QEvent *event)
 {
     if (event->type() == QEvent::Paint) {
-        // As the item view does before its frame is painted: a pending layout
-        // may show or hide the scroll bars.
-        executeDelayedItemsLayout();
+        {
+            // As the item view does before its frame is painted: a pending
+            // layout may show or hide the scroll bars.
+            const QScopedValueRollback painting(m_painting, true);
+            executeDelayedItemsLayout();
+        }
         if (paintPlainFrame())
             return true;
     }
@@ -158,6 +161,21 @@ void DataGrid::fillViewport()
     QAbstractItemModel *source = model();
     if (!source || m_filling)
         return;
+    if (m_painting) {
+        // A failure to read would be reported in a modal prompt in the
+        // middle of the paint: the rows are read right after it.
+        if (!m_fillQueued) {
+            m_fillQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_fillQueued = false;
+                    fillViewport();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
     // Inserted rows lay the view out again, which comes back here.
     const QScopedValueRollback guard(m_filling, true);
     const QModelIndex root = rootIndex();

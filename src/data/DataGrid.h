@@ -13,8 +13,9 @@
 // until they fill the viewport: Qt's view asks the model for more only from
 // a timer after it laid out, so it would first paint the few rows the record
 // set read when it opened (and a window shown and grabbed at once would show
-// them alone). Only the rows the viewport lacks are read then; Qt's view
-// still reads its batch ahead once the last row shows.
+// them alone). Only the rows the viewport lacks are read then (right after
+// a paint when the layout is done for the paint itself); Qt's view still
+// reads its batch ahead once the last row shows.
 //
 // Solid grid lines are filled in as rectangles one pixel wide, where they
 // fall in Qt's view: the view strokes them as lines, pixel by pixel, which
@@ -40,7 +41,7 @@ private:
     bool paintPlainFrame();
     void fillViewport();
     void paintGridLines(const QRegion &region);
-    bool m_filling = false;
+    bool m_filling = false, m_painting = false, m_fillQueued = false;
     Qt::PenStyle m_gridStyle = Qt::SolidLine;
 
     // What the style draws for the frame option it was last asked about:

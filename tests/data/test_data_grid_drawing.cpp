@@ -1,7 +1,8 @@
 // The data window's grid draws its frame and cells and measures its headers a
 // shorter way than Qt's item views; what the user sees must not change: the
 // grid and every cell drawn as the style draws them, pixel for pixel, and the
-// headers as wide and high as Qt's own would be.
+// headers as wide and high as Qt's own would be. It also reads the rows of
+// an incremental result itself, before its first paint and never during one.
 #include "data/DataGrid.h"
 #include "data/DataGridDelegate.h"
 #include "data/DataGridHeaders.h"
@@ -258,3 +259,66 @@ TEST(DataGridDrawing, HeadersMeasureAgainWhenRowsArriveOrTheFontChanges)
 }
 
 } // namespace
+
+// A result that offers rows as a view asks for them, and notes whether it was
+// asked in the middle of a paint.
+class OnDemandRows : public QAbstractTableModel
+{
+public:
+    bool painting = false, askedWhilePainting = false;
+    int rows = 2;
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : rows; }
+    int columnCount(const QModelIndex & = {}) const override { return 3; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(index.row()) : QVariant();
+    }
+    bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && rows < 1000; }
+    void fetchMore(const QModelIndex &) override
+    {
+        askedWhilePainting |= painting;
+        beginInsertRows({}, rows, rows + 4);
+        rows += 5;
+        endInsertRows();
+    }
+    void restart()
+    {
+        beginResetModel();
+        rows = 2;
+        endResetModel();
+    }
+};
+
+TEST(DataGridRows, TheGridIsFullBeforeItsFirstPaintAndReadsNoRowsWhilePainting)
+{
+    OnDemandRows model;
+    struct Grid : DataGrid
+    {
+        OnDemandRows *rows = nullptr;
+        bool event(QEvent *event) override
+        {
+            const bool paint = event->type() == QEvent::Paint;
+            rows->painting |= paint;
+            const bool done = DataGrid::event(event);
+            rows->painting &= !paint;
+            return done;
+        }
+    } grid;
+    grid.rows = &model;
+    const auto full = [&] { return grid.rowAt(grid.viewport()->height() - 1) >= 0; };
+    grid.setModel(&model);
+    grid.resize(400, 300);
+    grid.show(); // laid out at its size: no event has been handled yet
+    EXPECT_TRUE(full());
+    EXPECT_LT(model.rows, 100);
+
+    // Started again and painted before anything else: the layout is done for
+    // the paint, and the rows are read right after it.
+    model.restart();
+    grid.grab();
+    EXPECT_FALSE(model.askedWhilePainting);
+    QApplication::processEvents();
+    EXPECT_TRUE(full());
+    EXPECT_LT(model.rows, 100);
+    EXPECT_FALSE(model.askedWhilePainting);
+}
