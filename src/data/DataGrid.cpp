@@ -158,8 +158,10 @@ void DataGrid::updateGeometries()
 
 void DataGrid::fillViewport()
 {
+    // A hidden grid is filled when it is shown (and laid out at its size
+    // then), not in the middle of the record set's opening.
     QAbstractItemModel *source = model();
-    if (!source || m_filling)
+    if (!source || m_filling || !isVisible())
         return;
     if (m_painting) {
         // A failure to read would be reported in a modal prompt in the

@@ -9,13 +9,12 @@
 // Fusion does), the grid fills that line in itself: the style strokes the
 // outline as a path, which cost as much as drawing the first rows' cells.
 //
-// Rows of an incremental result are read as soon as the grid is laid out,
-// until they fill the viewport: Qt's view asks the model for more only from
-// a timer after it laid out, so it would first paint the few rows the record
-// set read when it opened (and a window shown and grabbed at once would show
-// them alone). Only the rows the viewport lacks are read then (right after
-// a paint when the layout is done for the paint itself); Qt's view still
-// reads its batch ahead once the last row shows.
+// Rows of an incremental result are read whenever the grid is laid out while
+// it shows (the first time when it is shown), until they fill the viewport: Qt's view asks the model for more
+// only from a timer after it laid out, so it would first paint the few rows the record set read when it
+// opened (and a window shown and grabbed at once would show them alone). Only the rows the viewport lacks are
+// read then (right after a paint when the layout is done for the paint itself); Qt's view still reads its
+// batch ahead once the last row shows.
 //
 // Solid grid lines are filled in as rectangles one pixel wide, where they
 // fall in Qt's view: the view strokes them as lines, pixel by pixel, which
