@@ -146,7 +146,7 @@ TEST(DataGridDrawing, TheGridLooksAsQtsTableView)
                        : QProxyStyle::styleHint(hint, option, widget, returned);
         }
     };
-    LeftTopLines *leftTop = new LeftTopLines; // owned by the application once set
+    LeftTopLines leftTop; // outlives the grids below
     const Case cases[] = {
         {"a few rows", 3, 4},
         {"rows beyond the bottom: a vertical scroll bar", 200, 4},
@@ -160,8 +160,8 @@ TEST(DataGridDrawing, TheGridLooksAsQtsTableView)
              grid.verticalHeader()->hide();
          }},
         {"no headers, in a style that draws the left and top lines then", 200, 40,
-         [leftTop](QTableView &grid) {
-             grid.setStyle(leftTop);
+         [&leftTop](QTableView &grid) {
+             grid.setStyle(&leftTop);
              grid.horizontalHeader()->hide();
              grid.verticalHeader()->hide();
          }},
