@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QStyleOptionFrame>
 
+#include <initializer_list>
+
 namespace {
 
 // The colour of the frame the style draws for option when that frame is a
@@ -138,12 +140,9 @@ void DataGrid::paintGridLines(const QRegion &region)
 bool DataGrid::event(QEvent *event)
 {
     if (event->type() == QEvent::Paint) {
-        {
-            // As the item view does before its frame is painted: a pending
-            // layout may show or hide the scroll bars.
-            const QScopedValueRollback painting(m_painting, true);
-            executeDelayedItemsLayout();
-        }
+        // As the item view does before its frame is painted: a pending layout
+        // may show or hide the scroll bars.
+        executeDelayedItemsLayout();
         if (paintPlainFrame())
             return true;
     }
@@ -156,6 +155,17 @@ void DataGrid::updateGeometries()
     fillViewport();
 }
 
+bool DataGrid::painting() const
+{
+    const QHeaderView *columns = horizontalHeader(), *rows = verticalHeader();
+    const std::initializer_list<const QWidget *> parts = {this, viewport(),      columns, columns->viewport(),
+                                                          rows, rows->viewport()};
+    for (const QWidget *part : parts)
+        if (part->testAttribute(Qt::WA_WState_InPaintEvent))
+            return true;
+    return false;
+}
+
 void DataGrid::fillViewport()
 {
     // A hidden grid is filled when it is shown (and laid out at its size
@@ -163,7 +173,7 @@ void DataGrid::fillViewport()
     QAbstractItemModel *source = model();
     if (!source || m_filling || !isVisible())
         return;
-    if (m_painting) {
+    if (painting()) {
         // A failure to read would be reported in a modal prompt in the
         // middle of the paint: the rows are read right after it.
         if (!m_fillQueued) {

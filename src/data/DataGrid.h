@@ -9,11 +9,13 @@
 // Fusion does), the grid fills that line in itself: the style strokes the
 // outline as a path, which cost as much as drawing the first rows' cells.
 //
-// Rows of an incremental result are read whenever the grid is laid out while
-// it shows (the first time when it is shown), until they fill the viewport: Qt's view asks the model for more
-// only from a timer after it laid out, so it would first paint the few rows the record set read when it
-// opened (and a window shown and grabbed at once would show them alone). Only the rows the viewport lacks are
-// read then (right after a paint when the layout is done for the paint itself); Qt's view still reads its
+// Rows of an incremental result are read whenever the grid is laid out
+// while it shows (the first time when it is shown), until they fill the
+// viewport: Qt's view asks the model for more only from a timer after it laid
+// out, so it would first paint the few rows the record set read when it
+// opened (and a window shown and grabbed at once would show them alone). Only
+// the rows the viewport lacks are read; when the layout is done in a paint of
+// the grid or its headers, right after the paint. Qt's view still reads its
 // batch ahead once the last row shows.
 //
 // Solid grid lines are filled in as rectangles one pixel wide, where they
@@ -40,7 +42,9 @@ private:
     bool paintPlainFrame();
     void fillViewport();
     void paintGridLines(const QRegion &region);
-    bool m_filling = false, m_painting = false, m_fillQueued = false;
+    // The grid, its viewport or a header is handling a paint event.
+    bool painting() const;
+    bool m_filling = false, m_fillQueued = false;
     Qt::PenStyle m_gridStyle = Qt::SolidLine;
 
     // What the style draws for the frame option it was last asked about:
