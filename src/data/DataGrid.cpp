@@ -173,21 +173,6 @@ void DataGrid::fillViewport()
     QAbstractItemModel *source = model();
     if (!source || m_filling || !isVisible())
         return;
-    if (painting()) {
-        // A failure to read would be reported in a modal prompt in the
-        // middle of the paint: the rows are read right after it.
-        if (!m_fillQueued) {
-            m_fillQueued = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_fillQueued = false;
-                    fillViewport();
-                },
-                Qt::QueuedConnection);
-        }
-        return;
-    }
     // Inserted rows lay the view out again, which comes back here.
     const QScopedValueRollback guard(m_filling, true);
     const QModelIndex root = rootIndex();
@@ -198,6 +183,21 @@ void DataGrid::fillViewport()
         const int lacking = viewport()->height() - bottom;
         if (rows > 0 && lacking <= 0)
             return;
+        if (painting()) {
+            // A failure to read would be reported in a modal prompt in the
+            // middle of the paint: the rows are read right after it.
+            if (!m_fillQueued) {
+                m_fillQueued = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_fillQueued = false;
+                        fillViewport();
+                    },
+                    Qt::QueuedConnection);
+            }
+            return;
+        }
         if (auto *rowsOf = qobject_cast<DataSetModel *>(source))
             rowsOf->FetchRows(std::max(1, (lacking + step - 1) / step));
         else
