@@ -1,5 +1,6 @@
 #include "access/TMySQLDatasetBase.h"
 
+#include "access/ClientText.h"
 #include "access/FieldLength.h"
 #include "access/MySQLStrUtils.h"
 #include "access/StatementRunner.h"
@@ -15,11 +16,6 @@
 #include <poll.h>
 
 namespace {
-
-QString text(const char *s)
-{
-    return s ? QString::fromUtf8(s) : QString();
-}
 
 // Cell i of a row as read (none for NULL).
 std::optional<QByteArray> cell(MYSQL_ROW row, const unsigned long *len, int i)
@@ -553,9 +549,9 @@ void TMySQLDatasetBase::buildDescriptors()
     while (MYSQL_FIELD *f = api().fetchField(m_result)) {
         const int column = int(m_infos.size());
         TFieldInfo info;
-        info.name = text(f->name);
+        info.name = clientText(f->name);
         info.key = info.name;
-        info.tableName = text(f->table);
+        info.tableName = clientText(f->table);
         if (info.tableName.contains(QLatin1Char('#')))
             info.tableName.clear();
         if (!info.tableName.isEmpty()) {
@@ -567,8 +563,8 @@ void TMySQLDatasetBase::buildDescriptors()
                 m_tables.insert(it, info.tableName);
                 SourceTable source;
                 if (f->db && f->org_table) {
-                    source.database = text(f->db);
-                    source.table = text(f->org_table);
+                    source.database = clientText(f->db);
+                    source.table = clientText(f->org_table);
                     if (source.database.isEmpty() || source.table.isEmpty() ||
                         source.table.contains(QLatin1Char('#')))
                         source = {};
@@ -577,7 +573,7 @@ void TMySQLDatasetBase::buildDescriptors()
             }
         }
         const QString masterValue = hasPairs ? masterValueFor(info.key) : QString();
-        info.defaultValue = !masterValue.isEmpty() ? masterValue : text(f->def);
+        info.defaultValue = !masterValue.isEmpty() ? masterValue : clientText(f->def);
         info.fieldType = int(f->type);
         info.charsetNr = f->charsetnr;
         info.length = LengthInCharacters(*f);
@@ -594,7 +590,7 @@ void TMySQLDatasetBase::buildDescriptors()
             m_uniqueKeys.push_back(column);
         if (info.hasFlag(TFieldInfo::MultipleKeyFlag))
             m_multipleKeys.push_back(column);
-        const QString database = f->db && !info.tableName.isEmpty() ? text(f->db) : QString();
+        const QString database = f->db && !info.tableName.isEmpty() ? clientText(f->db) : QString();
         if (!database.isEmpty()) {
             if (m_resultDatabase.isEmpty())
                 m_resultDatabase = database;
@@ -854,7 +850,7 @@ void TMySQLDatasetBase::readExpressionDefaults(const SourceTable &source, const 
          QuoteString(escape(source.database)) + " and TABLE_NAME=" + QuoteString(escape(source.table)))
             .toUtf8();
     readRows(q, [&](MYSQL_ROW row, const unsigned long *) {
-        const QString column = text(row[0]);
+        const QString column = clientText(row[0]);
         for (int i : columns) {
             TFieldInfo &d = m_infos[size_t(i)];
             if (row[1] && d.name.compare(column, Qt::CaseInsensitive) == 0)

@@ -1,20 +1,12 @@
 #include "access/TMySQLRowStream.h"
 
 #include "access/ClientApi.h"
+#include "access/ClientText.h"
 #include "access/FieldLength.h"
 #include "access/TMySQLServer.h"
 #include "dataset/DatabaseError.h"
 
 #include <mysql.h>
-
-namespace {
-
-QString text(const char *s)
-{
-    return s ? QString::fromUtf8(s) : QString();
-}
-
-} // namespace
 
 TMySQLRowStream::TMySQLRowStream(TMySQLServer &server) : m_server(server) {}
 
@@ -63,9 +55,9 @@ void TMySQLRowStream::Open(const QString &database, const QString &sql, const QS
     m_columns.clear();
     while (MYSQL_FIELD *f = api.fetchField(m_result)) {
         TFieldInfo info;
-        info.name = text(f->name);
+        info.name = clientText(f->name);
         info.key = info.name;
-        info.tableName = text(f->table);
+        info.tableName = clientText(f->table);
         info.fieldType = int(f->type);
         info.charsetNr = f->charsetnr;
         info.length = LengthInCharacters(*f);
@@ -105,7 +97,7 @@ bool TMySQLRowStream::NextBatch(const RowTaker &take, qsizetype batchBytes)
         }
     });
     if (failed || (cancelled && m_ended && api.errNo(m_handle) != 0)) {
-        const QString message = text(api.error(m_handle));
+        const QString message = clientText(api.error(m_handle));
         const unsigned code = api.errNo(m_handle);
         Close();
         m_server.RaiseServerError(nullptr, QStringLiteral("%1 - %2").arg(code).arg(message),

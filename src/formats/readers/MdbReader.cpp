@@ -1,6 +1,7 @@
 #include "formats/readers/MdbReader.h"
 
 #include "formats/readers/DatabaseReaderTexts.h"
+#include "formats/readers/NumberText.h"
 #include "formats/readers/ReaderTexts.h"
 
 #include <QFile>
@@ -32,13 +33,6 @@ bool looksLikeAccess(const QString &path)
         return false;
     const qint64 page = head.size() > 0x14 && head.at(0x14) == 0 ? 2048 : 4096;
     return file.size() >= 3 * page && file.size() % page == 0;
-}
-
-template <typename T> QByteArray shortest(T value)
-{
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return QByteArray(buffer, end - buffer);
 }
 
 } // namespace
@@ -143,11 +137,11 @@ bool MdbReader::next(Row &row)
         // The raw value (still in the page buffer) rather than libmdb's
         // text, which follows the process locale and rounds.
         case MDB_FLOAT:
-            value = col->cur_value_len == 4 ? shortest(mdb_pg_get_single(mdb, col->cur_value_start))
+            value = col->cur_value_len == 4 ? shortestNumberText(mdb_pg_get_single(mdb, col->cur_value_start))
                                             : QByteArray(bound, length).replace(',', '.');
             break;
         case MDB_DOUBLE:
-            value = col->cur_value_len == 8 ? shortest(mdb_pg_get_double(mdb, col->cur_value_start))
+            value = col->cur_value_len == 8 ? shortestNumberText(mdb_pg_get_double(mdb, col->cur_value_start))
                                             : QByteArray(bound, length).replace(',', '.');
             break;
         case MDB_MONEY:

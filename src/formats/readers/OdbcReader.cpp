@@ -1,6 +1,7 @@
 #include "formats/readers/OdbcReader.h"
 
 #include "formats/readers/DatabaseReaderTexts.h"
+#include "formats/readers/NumberText.h"
 #include "formats/readers/ReaderTexts.h"
 
 #include <charconv>
@@ -27,13 +28,6 @@ SQLWCHAR *w(std::u16string &text)
 QString fromWide(const SQLWCHAR *text, qsizetype length)
 {
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), length);
-}
-
-template <typename T> QByteArray shortest(T value)
-{
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return QByteArray(buffer, end - buffer);
 }
 
 QByteArray twoDigits(int n)
@@ -261,14 +255,14 @@ bool OdbcReader::next(Row &row)
         case SQL_REAL: {
             SQLREAL v = 0;
             if ((present = fixed(SQL_C_FLOAT, &v, sizeof v)))
-                value = shortest(v);
+                value = shortestNumberText(v);
             break;
         }
         case SQL_FLOAT:
         case SQL_DOUBLE: {
             SQLDOUBLE v = 0;
             if ((present = fixed(SQL_C_DOUBLE, &v, sizeof v)))
-                value = shortest(v);
+                value = shortestNumberText(v);
             break;
         }
         case SQL_DATE:
