@@ -130,8 +130,8 @@ public:
 
     // --- statements outside the query
     // Executes one statement that returns no rows (a result is read and
-    // dropped). A text of at most 2 characters is not sent. Always true;
-    // failures raise.
+    // dropped). A text of at most 2 characters is not sent: false then, true
+    // when the statement was sent or queued; failures raise.
     bool ExecuteSQL(const QString &text, ExecuteOptions options = {});
     // Splits the text into statements and executes each; false when there is none.
     bool ExecuteSQLList(const QStringList &lines, ExecuteOptions options = {});

@@ -42,8 +42,8 @@ QString TMySQLDatasetBase::templateDatabase() const
 
 bool TMySQLDatasetBase::ExecuteSQL(const QString &text, ExecuteOptions options)
 {
-    send(text, options, RowCheck::None);
-    return true;
+    // False when nothing went out (a blank or two-character text).
+    return send(text, options, RowCheck::None) != SendResult::NotSent;
 }
 
 bool TMySQLDatasetBase::ExecuteSQLList(const QStringList &lines, ExecuteOptions options)

@@ -11,7 +11,7 @@ const TMySQLDatasetBase *TMySQLStringField::MySQLDataSet() const
     return dynamic_cast<const TMySQLDatasetBase *>(DataSet());
 }
 
-TMySQLStringTypes TMySQLStringField::StringType() const
+TStringTypes TMySQLStringField::StringType() const
 {
     const TMySQLDatasetBase *ds = MySQLDataSet();
     const int column = FieldNo() - 1;

@@ -7,8 +7,6 @@
 
 class TMySQLDatasetBase;
 
-enum TMySQLStringTypes { stNone, stNormal, stEnum, stSet };
-
 // The string field of a TMySQLDatasetBase: knows whether its column is an
 // ENUM or SET and offers the column's allowed values (read from the server
 // when the record set reads AllFieldValues). Accepts any size.
@@ -19,8 +17,8 @@ public:
 
     // stSet / stEnum / stNormal from the field's column; the stored value
     // for a field without column.
-    TMySQLStringTypes StringType() const;
-    void SetStringType(TMySQLStringTypes value) { m_stringType = value; }
+    TStringTypes StringType() const;
+    void SetStringType(TStringTypes value) { m_stringType = value; }
     // The allowed values of an ENUM or SET column (kept when the column has none).
     QStringList StringValues() const;
     void SetStringValues(const QStringList &values);
@@ -33,7 +31,7 @@ public:
 
 private:
     const TMySQLDatasetBase *MySQLDataSet() const;
-    mutable TMySQLStringTypes m_stringType = stNormal;
+    mutable TStringTypes m_stringType = stNormal;
     mutable QStringList m_stringValues;
 };
 

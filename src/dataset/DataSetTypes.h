@@ -58,6 +58,10 @@ enum TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
 // SET: a comma list of several).
 enum TValueListKind { vlNone, vlEnum, vlSet };
 
+// What a string field of a record set knows of its column: plain text, an
+// ENUM or a SET (none: not known).
+enum TStringTypes { stNone, stNormal, stEnum, stSet };
+
 // Notifications a record set sends to its data sources and their links.
 enum TDataEvent {
     deFieldChange,     // a field of the current record changed (info.field)

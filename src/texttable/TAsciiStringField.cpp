@@ -11,7 +11,7 @@ const TAsciiFieldInfo *TAsciiStringField::BoundColumn() const
     return &dataSet->FieldInfos()[FieldNo() - 1];
 }
 
-TAsciiStringTypes TAsciiStringField::StringType() const
+TStringTypes TAsciiStringField::StringType() const
 {
     const TAsciiFieldInfo *column = BoundColumn();
     if (!column)

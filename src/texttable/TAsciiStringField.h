@@ -4,8 +4,6 @@
 
 struct TAsciiFieldInfo;
 
-enum TAsciiStringTypes { stNone, stNormal, stEnum, stSet };
-
 // The field class of every string column of a text table. While bound to a
 // column it reports the column's kind (stEnum, stSet, stNormal) and member
 // list; unbound it keeps what it was given, which is what a declared field
@@ -15,8 +13,8 @@ class TAsciiStringField : public TStringField
 public:
     explicit TAsciiStringField(int size = 20) : TStringField(size) {}
 
-    TAsciiStringTypes StringType() const;
-    void SetStringType(TAsciiStringTypes value) { m_stringType = value; }
+    TStringTypes StringType() const;
+    void SetStringType(TStringTypes value) { m_stringType = value; }
     // The members of an ENUM or SET column: reloaded from the column's VALUES
     // text when that is not empty.
     QStringList StringValues() const;
@@ -29,6 +27,6 @@ public:
 private:
     const TAsciiFieldInfo *BoundColumn() const;
 
-    TAsciiStringTypes m_stringType = stNormal;
+    TStringTypes m_stringType = stNormal;
     mutable QStringList m_stringValues;
 };

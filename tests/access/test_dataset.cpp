@@ -330,7 +330,7 @@ TEST_F(DatasetTest, ExecuteSqlReportsCountsAndInsertId)
     EXPECT_EQ(ds->AffectedRows(), "3");
 
     const int before = sent.size();
-    EXPECT_TRUE(ds->ExecuteSQL("  "));
+    EXPECT_FALSE(ds->ExecuteSQL("  ")) << "nothing was sent";
     EXPECT_EQ(sent.size(), before);
     EXPECT_FALSE(ds->ExecuteSQLList({"-- nothing", "/* at all */"}));
     EXPECT_TRUE(ds->ExecuteSQLList({"DELETE FROM t WHERE id=1;", "DELETE FROM t", "WHERE id=2"}));

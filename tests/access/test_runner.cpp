@@ -362,7 +362,8 @@ TEST_F(RunnerTest, WorkForTheWaitRunsWhileTheStatementRunsAndANestedCallLeavesIt
 
     struct NestingHook : WaitingHook
     {
-        bool nestedRan = false, workLeft = false;
+        std::atomic<bool> nestedRan{false};
+        bool workLeft = false;
         void Wait(PendingCall &call) override
         {
             const quint64 ticket = StatementRunner::AddWhileWaiting([] {});
@@ -373,8 +374,15 @@ TEST_F(RunnerTest, WorkForTheWaitRunsWhileTheStatementRunsAndANestedCallLeavesIt
         }
     } hook;
     HookScope scope(&hook);
+    // The hook is only called for a statement that outlasts the runner's
+    // first short wait: this one lasts until the hook has run (5 s at most).
     StatementRunner::Run(
-        nullptr, [] { QThread::msleep(100); }, nullptr);
+        nullptr,
+        [&hook] {
+            for (int i = 0; i < 10000 && !hook.nestedRan; ++i)
+                QThread::usleep(500);
+        },
+        nullptr);
     EXPECT_TRUE(hook.nestedRan);
     EXPECT_TRUE(hook.workLeft);
 

@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         execOrFail(other,
                    {"CREATE TABLE " + kDbA +

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         execOrFail(other, {"CREATE TABLE " + kDbA + ".en (id INT PRIMARY KEY, c ENUM('x','y') DEFAULT 'y')",
                            "INSERT INTO " + kDbA + ".en VALUES (1, 'x')"});

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         // Indexes the dialogs cannot show: composite, FULLTEXT, unique on a
         // column that allows NULL, a prefix; and one each they can.

@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         extraDatabases << kSrc << kDst;
         ASSERT_TRUE(dir.isValid());

@@ -57,7 +57,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         if (!HasPdfReader())
             GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         execOrFail(other,
                    {"INSERT INTO " + kDbA + ".t1 (name, grp, note) VALUES ('a', 1, 'x'), ('b', 2, NULL)",

@@ -25,9 +25,9 @@
 namespace {
 
 // The main window's controls this feature works with.
-struct FrameControls
+struct MonitorControls
 {
-    explicit FrameControls(const MainFrame &frame)
+    explicit MonitorControls(const MainFrame &frame)
         : M_Monitor(frame.Control<QPlainTextEdit>("M_Monitor")), M_Query(frame.Control<QAction>("M_Query")),
           M_Summary(frame.Control<QAction>("M_Summary")), P_Monitor(frame.Control<TPanel>("P_Monitor")),
           P_Query(frame.Control<TPanel>("P_Query"))
@@ -54,7 +54,7 @@ SqlMonitor::SqlMonitor(MainFrame &main) : m_main(main)
         q->OnSQLDone = [this](TMySQLDatasetBase *, bool failed) { Done(failed); };
     }
 
-    const FrameControls f(main);
+    const MonitorControls f(main);
     MainPopups &p = main.Popups();
     // A checkable item has already toggled its mark when its command runs.
     main.SetCommand(f.M_Summary, [this, f] { showMonitor(f.M_Summary->isChecked()); });
@@ -112,7 +112,7 @@ void SqlMonitor::Log(const QString &sql, const QString &affectedRows)
 
 void SqlMonitor::write(const QString &sql, const QString &affectedRows)
 {
-    const FrameControls f(m_main);
+    const MonitorControls f(m_main);
     // Hidden means hidden by the view switch (not merely an unshown window).
     if (!f.P_Monitor->isHidden()) {
         QPlainTextEdit *monitor = f.M_Monitor;

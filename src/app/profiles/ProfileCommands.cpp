@@ -29,9 +29,9 @@
 namespace {
 
 // The main window's controls this feature works with.
-struct FrameControls
+struct ProfileControls
 {
-    explicit FrameControls(const MainFrame &frame)
+    explicit ProfileControls(const MainFrame &frame)
         : DB_Rows(frame.Control<QTabWidget>("DB_Rows")), M_Profile(frame.Control<QAction>("M_Profile")),
           P_DBOpt(frame.Control<QTabWidget>("P_DBOpt")), Serverwhlen1(frame.Control<QAction>("Serverwhlen1")),
           M_Aktualisieren(frame.Control<QAction>("M_Aktualisieren")),
@@ -182,7 +182,7 @@ void ProfileCommands::wireTableEvents()
 
 void ProfileCommands::wireCommands()
 {
-    const FrameControls form(m_main);
+    const ProfileControls form(m_main);
     m_main.SetCommand(form.M_Profile, [this] { M_ProfileClick(); });
     m_main.SetCommand(form.Serverwhlen1, [this] { Serverwhlen1Click(); });
     for (int i = 1; i <= kProfileItems; ++i) {
@@ -662,7 +662,7 @@ bool ProfileCommands::tryConnect(const ProfileRecord &profile, const QString &us
                                  const Route &route, Mode mode, QString &reason)
 {
     TMySQLServer &server = m_main.MainServer();
-    const FrameControls form(m_main);
+    const ProfileControls form(m_main);
     {
         WorkingWindowScope working(m_main.Working());
         for (TMySQLDataset *q : {&m_main.Q_1(), &m_main.Q_2(), &m_main.Q_3()})
@@ -715,7 +715,7 @@ void ProfileCommands::keepRefreshEnabled()
 {
     if (m_connectingProfile.isEmpty())
         return;
-    const FrameControls form(m_main);
+    const ProfileControls form(m_main);
     m_main.Commands().SetEnabled(form.M_Aktualisieren, true);
     m_main.Commands().SetEnabled(form.TaskButton3, true);
 }
@@ -725,7 +725,7 @@ void ProfileCommands::ReconnectAfterOutage()
     TMySQLServer &server = m_main.MainServer();
     if (server.Connected() || m_connectingProfile.isEmpty())
         return;
-    const FrameControls form(m_main);
+    const ProfileControls form(m_main);
     QString reason;
     {
         WorkingWindowScope working(m_main.Working());

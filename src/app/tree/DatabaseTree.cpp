@@ -30,9 +30,9 @@
 namespace {
 
 // The main window's controls this feature works with.
-struct FrameControls
+struct TreeControls
 {
-    explicit FrameControls(const MainFrame &frame)
+    explicit TreeControls(const MainFrame &frame)
         : DB_Rows(frame.Control<QTabWidget>("DB_Rows")), DB_Tree(frame.Control<QTreeWidget>("DB_Tree")),
           L_Datenbank(frame.Control<TPanel>("L_Datenbank")), L_Spalte(frame.Control<TPanel>("L_Spalte")),
           L_Tabelle(frame.Control<TPanel>("L_Tabelle")),
@@ -175,7 +175,7 @@ DatabaseTree::DatabaseTree(MainFrame &main)
     main.Provide(Service::RefreshStructure, [this] { LoadStructure(true); });
     main.Provide(Service::LoadStructure, [this] { LoadStructure(false); });
 
-    const FrameControls f(main);
+    const TreeControls f(main);
     QTreeWidget *tree = f.DB_Tree;
     QPalette palette = tree->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
@@ -407,7 +407,7 @@ void DatabaseTree::MakeTitle()
 
 void DatabaseTree::DB_TreeClick()
 {
-    const FrameControls f(m_main);
+    const TreeControls f(m_main);
     if (f.DB_Tree->topLevelItemCount() == 0)
         return;
     ErmittleDB();
@@ -430,7 +430,7 @@ void DatabaseTree::DB_TreeClick()
 
 void DatabaseTree::showTablePages(bool tables)
 {
-    const FrameControls f(m_main);
+    const TreeControls f(m_main);
     if (!tables)
         f.DB_Rows->setCurrentWidget(f.TabSheetCreate);
     for (QWidget *page : {f.TabSheet2, f.TabSheet3})
@@ -439,7 +439,7 @@ void DatabaseTree::showTablePages(bool tables)
 
 void DatabaseTree::loadDefinition()
 {
-    const FrameControls f(m_main);
+    const TreeControls f(m_main);
     QTreeWidgetItem *node = SelectedNode();
     if (f.DB_Rows->currentWidget() != f.TabSheetCreate || !node || !node->parent())
         return;
@@ -493,7 +493,7 @@ void DatabaseTree::openIndexes()
 
 void DatabaseTree::DB_TreeDblClick()
 {
-    const FrameControls f(m_main);
+    const TreeControls f(m_main);
     if (f.DB_Tree->topLevelItemCount() == 0)
         return;
     m_main.Commands().Run(f.M_Inhalt); // the content command checks for a current table itself
@@ -570,7 +570,7 @@ void DatabaseTree::CopyTreeSelection()
 
 void DatabaseTree::connectionChanged(bool connected)
 {
-    const FrameControls f(m_main);
+    const TreeControls f(m_main);
     if (connected) {
         m_main.Window().setWindowTitle(QStringLiteral("Quarzel ") + m_main.MainServer().Host());
         return;

@@ -21,9 +21,9 @@
 namespace {
 
 // The main window's controls this feature works with.
-struct FrameControls
+struct StructureControls
 {
-    explicit FrameControls(const MainFrame &frame)
+    explicit StructureControls(const MainFrame &frame)
         : DB_Tables(frame.Control<QTableView>("DB_Tables")),
           IndexGrid(frame.Control<QTableView>("IndexGrid")),
           M_SpalteAendern(frame.Control<QAction>("M_SpalteAendern")),
@@ -157,7 +157,7 @@ void TMarkupDelegate::initStyleOption(QStyleOptionViewItem *option, const QModel
 
 StructureGrids::StructureGrids(MainFrame &main) : m_main(main)
 {
-    const FrameControls f(main);
+    const StructureControls f(main);
     const auto useMarkup = [&main] { return main.Markup().use; };
     const auto rowColor = [&main](bool odd) {
         return Colors::ToQColor(odd ? main.Markup().color2 : main.Markup().color1);

@@ -1,7 +1,5 @@
 #include "data/querybuilder/TOQBEngineMYSQL.h"
 
-#include "core/Prompts.h"
-
 TOQBEngineMYSQL::TOQBEngineMYSQL()
 {
     m_server.SetLoginPrompt(false);
@@ -107,9 +105,4 @@ void TOQBEngineMYSQL::CloseResultQuery()
 {
     if (m_result.Active())
         m_result.Close();
-}
-
-void TOQBEngineMYSQL::SaveResultQueryData()
-{
-    prompts().showInfo(QStringLiteral("Operation is not supported."));
 }

@@ -52,8 +52,6 @@ public:
     TMySQLDataset &ResultQuery() { return m_result; }
     void OpenResultQuery();
     void CloseResultQuery();
-    // The builder cannot save its result: says so and does nothing else.
-    void SaveResultQueryData();
 
     TMySQLServer &Server() { return m_server; }
 

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         execOrFail(other, {"CREATE TABLE " + kDbA +
                                ".e (id INT PRIMARY KEY, name VARCHAR(20), amount DECIMAL(30,10), "

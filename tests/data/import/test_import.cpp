@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         Connect();
         import = main->Feature<ImportCommands>();

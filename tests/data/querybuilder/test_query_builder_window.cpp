@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         execOrFail(other, {"INSERT INTO " + kDbA + ".t1 (name, grp) VALUES ('a', 1), ('b', 2), ('c', 2)",
                            "INSERT INTO " + kDbA + ".t2 VALUES (2), (3)"});

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         execOrFail(other,
                    {"CREATE TABLE " + kDbA + ".cust (id INT PRIMARY KEY, name VARCHAR(20), city VARCHAR(20))",

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         Connect();
     }
@@ -63,7 +63,7 @@ TEST_F(QueryEngineTest, OwnConnectionReachesTheMainServerAndListsItsTables)
     EXPECT_TRUE(shell.prompts.asked().isEmpty()); // errors are swallowed without a message
 }
 
-TEST_F(QueryEngineTest, RunsTheStatementOnItsOwnConnectionAndCannotSaveTheResult)
+TEST_F(QueryEngineTest, RunsTheStatementOnItsOwnConnection)
 {
     execOrFail(other, {"INSERT INTO " + kDbA + ".t2 VALUES (3), (1)"});
     TOQBEngineMYSQL engine;
@@ -79,9 +79,6 @@ TEST_F(QueryEngineTest, RunsTheStatementOnItsOwnConnectionAndCannotSaveTheResult
     EXPECT_TRUE(q.SQL().isEmpty());
     engine.CloseResultQuery();
     EXPECT_FALSE(q.Active());
-
-    engine.SaveResultQueryData();
-    EXPECT_EQ(shell.prompts.messages(), QStringList{"Operation is not supported."});
 }
 
 TEST_F(QueryEngineTest, AFailedConnectReachesTheCaller)

@@ -42,6 +42,12 @@ inline std::vector<Column> FixtureColumns()
             col("flag", ValueKind::Boolean, 1),         col("blob", ValueKind::Binary, 65535)};
 }
 
+// A binary value as the fixture's readers print it: 0x and upper-case hex.
+inline QByteArray Hex(const QByteArray &bytes)
+{
+    return "0x" + bytes.toHex().toUpper();
+}
+
 inline Value V(const char *text)
 {
     return QByteArray(text);

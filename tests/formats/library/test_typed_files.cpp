@@ -27,11 +27,6 @@ double Number(const Value &v)
     return QByteArray(*v).toDouble();
 }
 
-QByteArray Hex(const QByteArray &bytes)
-{
-    return "0x" + bytes.toHex().toUpper();
-}
-
 bool Truth(const Value &v)
 {
     return v->at(0) == '\x01';

@@ -42,11 +42,6 @@ struct SheetCell
 };
 using Grid = std::vector<std::vector<SheetCell>>;
 
-QByteArray Hex(const QByteArray &bytes)
-{
-    return "0x" + bytes.toHex().toUpper();
-}
-
 double ExcelSerial(const QByteArray &text)
 {
     const QDateTime t = QDateTime::fromString(QString::fromUtf8(text).left(19),
