@@ -49,8 +49,9 @@ TEST(ClientText, EveryByteSequenceComesBackExactly)
         EXPECT_EQ(BytesOfText(text), b);
         EXPECT_EQ(HoldsRawBytes(text), QString::fromUtf8(b).toUtf8() != b);
         // Valid UTF-8 is the ordinary text.
-        if (!HoldsRawBytes(text))
+        if (!HoldsRawBytes(text)) {
             EXPECT_EQ(text, QString::fromUtf8(b));
+        }
     }
     // Text typed by a user is sent as its UTF-8.
     const QString typed = QString::fromUtf8("Stra\xC3\x9F" "e \xF0\x9F\x98\x80");
@@ -114,7 +115,7 @@ TEST_F(CharacterSetTest, TextColumnsInEveryCharacterSetSurviveAnEditOfAnotherCol
         SCOPED_TRACE(withKey ? "with a key" : "without a key");
         exec({"DROP TABLE IF EXISTS cs",
               "CREATE TABLE cs (" + (withKey ? QString("id int primary key, ") : QString()) + columns + ")",
-              "INSERT INTO cs (" + (withKey ? QString("id, ") : QString()) + names.join(", ") + ") " +
+              "INSERT INTO cs (" + (withKey ? QString("id, ") : QString()) + names.join(", ") + ") VALUES " +
                   (withKey ? QString(values)
                                  .replace("(1, ", "(11, 1, ")
                                  .replace("(2, ", "(12, 2, ")
