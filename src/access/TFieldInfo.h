@@ -22,12 +22,12 @@ struct TFieldInfo
     static constexpr unsigned AutoIncrementFlag = 512;
     static constexpr unsigned SetFlag = 2048;
 
-    QString key;          // the field name: the column name, or table.name where needed
-    QString name;         // the column name as the server reports it
-    QString tableName;    // source table; empty for computed columns and temporary tables
-    QString defaultValue; // server default, or the master's value for a detail column
+    QString key;                       // the field name: the column name, or table.name where needed
+    QString name;                      // the column name as the server reports it
+    QString tableName;                 // source table; empty for computed columns and temporary tables
+    QString defaultValue;              // server default, or the master's value for a detail column
     bool defaultIsMasterValue = false; // defaultValue is the master's value
-    QString valueList;    // ENUM/SET values as comma text of double-quoted items
+    QString valueList;                 // ENUM/SET values as comma text of double-quoted items
     // The server computes the default (CURRENT_TIMESTAMP, (uuid()), ...): a
     // new record leaves the column to the server instead of copying the text.
     bool defaultIsExpression = false;

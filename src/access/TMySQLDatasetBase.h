@@ -333,7 +333,7 @@ private:
     QString m_affectedRows = QStringLiteral("0");
     QString m_lastSQL;
     QString m_insertId = QStringLiteral("0");
-    bool m_insertDefaults = false; // the INSERT being expanded has no value given
+    bool m_insertDefaults = false;     // the INSERT being expanded has no value given
     bool m_allColumnCondition = false; // the last expansion built a condition over every column
 };
 

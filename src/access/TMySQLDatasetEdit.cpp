@@ -390,7 +390,6 @@ bool TMySQLDatasetBase::isKeyName(const QString &name) const
     return false;
 }
 
-
 bool TMySQLDatasetBase::nonKeyChanged() const
 {
     for (size_t c = 0; c < m_infos.size(); ++c)

@@ -31,16 +31,17 @@ TEST(ClientText, EveryByteSequenceComesBackExactly)
     const QByteArray cases[] = {
         "",
         "plain ascii",
-        "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80",           // valid UTF-8: umlauts, an emoji
-        bytes({0xFF}),                                          // never UTF-8
-        bytes({'a', 0x00, 0x27, 0x5C, 0xFF, 'b'}),              // NUL, quote, backslash, 0xFF
-        bytes({0xC3}),                                          // a sequence cut at the end
-        bytes({0xE2, 0x82}),                                    // cut in the middle
-        bytes({0xC0, 0x80}),                                    // overlong NUL
-        bytes({0xED, 0xA0, 0x80}),                              // an encoded surrogate
-        bytes({0xF4, 0x90, 0x80, 0x80}),                        // above U+10FFFF
-        bytes({0xE4, 0x80, 'x', 0xC3, 0xBC, 0x80}),             // Windows-1252 beside UTF-8
-        bytes({0xED, 0xB3, 0xBF}),                              // U+DCFF's own encoding
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xF0\x9F\x98\x80",                       // valid UTF-8: umlauts, an emoji
+        bytes({0xFF}),                              // never UTF-8
+        bytes({'a', 0x00, 0x27, 0x5C, 0xFF, 'b'}),  // NUL, quote, backslash, 0xFF
+        bytes({0xC3}),                              // a sequence cut at the end
+        bytes({0xE2, 0x82}),                        // cut in the middle
+        bytes({0xC0, 0x80}),                        // overlong NUL
+        bytes({0xED, 0xA0, 0x80}),                  // an encoded surrogate
+        bytes({0xF4, 0x90, 0x80, 0x80}),            // above U+10FFFF
+        bytes({0xE4, 0x80, 'x', 0xC3, 0xBC, 0x80}), // Windows-1252 beside UTF-8
+        bytes({0xED, 0xB3, 0xBF}),                  // U+DCFF's own encoding
         allBytes,
     };
     for (const QByteArray &b : cases) {
@@ -54,14 +55,16 @@ TEST(ClientText, EveryByteSequenceComesBackExactly)
         }
     }
     // Text typed by a user is sent as its UTF-8.
-    const QString typed = QString::fromUtf8("Stra\xC3\x9F" "e \xF0\x9F\x98\x80");
+    const QString typed = QString::fromUtf8("Stra\xC3\x9F"
+                                            "e \xF0\x9F\x98\x80");
     EXPECT_EQ(BytesOfText(typed), typed.toUtf8());
     EXPECT_FALSE(HoldsRawBytes(typed));
 }
 
 TEST(ClientText, StatementsOfAScriptKeepTheirBytes)
 {
-    const std::string script = "INSERT INTO t VALUES ('\xFF\xFE', 'Gr\xC3\xBC\xC3\x9F" "e', '\\'\xE4');\n"
+    const std::string script = "INSERT INTO t VALUES ('\xFF\xFE', 'Gr\xC3\xBC\xC3\x9F"
+                               "e', '\\'\xE4');\n"
                                "SELECT '\x80';";
     const StatementList list(script);
     ASSERT_EQ(list.size(), 2u);
@@ -71,7 +74,8 @@ TEST(ClientText, StatementsOfAScriptKeepTheirBytes)
         EXPECT_EQ(BytesOfText(list.Statement(i)), expected);
     }
     EXPECT_EQ(BytesOfText(list.Statement(0)),
-              QByteArray("INSERT INTO t VALUES ('\xFF\xFE', 'Gr\xC3\xBC\xC3\x9F" "e', '\\'\xE4');"));
+              QByteArray("INSERT INTO t VALUES ('\xFF\xFE', 'Gr\xC3\xBC\xC3\x9F"
+                         "e', '\\'\xE4');"));
 }
 
 namespace {
@@ -166,7 +170,7 @@ TEST_F(CharacterSetTest, ANewRecordLeavesUntouchedColumnsToTheServer)
     ds->Post();
     EXPECT_EQ(sent.last(), "insert into k set v='given'");
     ds->Insert();
-    ds->Post(); // nothing given at all
+    ds->Post();                                            // nothing given at all
     EXPECT_EQ(sent.last(), "insert into k set n=DEFAULT"); // the first writable column
     EXPECT_EQ(allRows(server, "SELECT id, n, IFNULL(v, '<NULL>'), s, IFNULL(d, '<NULL>'), b + 0 FROM k"),
               (QStringList{"1|5|given|x|<NULL>|5", "2|5|<NULL>|x|<NULL>|5"}));

@@ -123,8 +123,8 @@ protected:
 // and deletes there, and every row of the table is checked afterwards.
 TEST_F(WrongRowsTest, NamesThatNeedQuotesWorkAsDatabaseTableAndColumn)
 {
-    const char *names[] = {"order", "group",  "123",     "1e5",     "current_date",
-                           "a,b",   "x;y",    "back`quote", "_latin1", "_binary"};
+    const char *names[] = {"order", "group", "123",        "1e5",     "current_date",
+                           "a,b",   "x;y",   "back`quote", "_latin1", "_binary"};
     for (const char *n : names) {
         const QString name = QString::fromUtf8(n);
         SCOPED_TRACE(n);

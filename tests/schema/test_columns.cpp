@@ -430,10 +430,11 @@ TEST_F(ColumnsTest, OkWithoutAChangeOnEveryColumnOfALargeSchemaChangesNothing)
         const QString table = QString("s%1").arg(t, 3, 10, QLatin1Char('0'));
         QStringList columns = {"id int(11) NOT NULL AUTO_INCREMENT PRIMARY KEY"};
         if (t > 0)
-            columns << "parent int(11) DEFAULT NULL" << QString("CONSTRAINT fk_%1 FOREIGN KEY (parent) "
-                                                                "REFERENCES s%2 (id) ON DELETE SET NULL")
-                                                            .arg(table)
-                                                            .arg(t - 1, 3, 10, QLatin1Char('0'));
+            columns << "parent int(11) DEFAULT NULL"
+                    << QString("CONSTRAINT fk_%1 FOREIGN KEY (parent) "
+                               "REFERENCES s%2 (id) ON DELETE SET NULL")
+                           .arg(table)
+                           .arg(t - 1, 3, 10, QLatin1Char('0'));
         for (int k = 0; k < 5; ++k) {
             const QString name = QString("c%1").arg(k);
             columns << name + " " + QString::fromUtf8(ColumnKinds[(t * 5 + k) % kinds]).replace("%c", name);
@@ -509,8 +510,9 @@ TEST_F(ColumnsTest, AnEditKeepsEveryAttributeItDoesNotTouch)
          "ts datetime NOT NULL DEFAULT current_timestamp() ON UPDATE current_timestamp() COMMENT 'geändert'"},
         {"check constraint, default set", "p int(11) CHECK (p > 0)",
          [](TFSpalte &e) { e.E_Default()->setText("5"); }, "p int(11) DEFAULT 5 CHECK (p > 0)"},
-        {"character set and collation, type", "l varchar(20) CHARACTER SET latin1 COLLATE latin1_german1_ci "
-                                              "NOT NULL DEFAULT 'x' COMMENT 'Ort'",
+        {"character set and collation, type",
+         "l varchar(20) CHARACTER SET latin1 COLLATE latin1_german1_ci "
+         "NOT NULL DEFAULT 'x' COMMENT 'Ort'",
          [](TFSpalte &e) {
              e.E_Type()->setCurrentText("char");
              e.E_Size()->setText("30");
@@ -532,12 +534,13 @@ TEST_F(ColumnsTest, AnEditKeepsEveryAttributeItDoesNotTouch)
         const QString definition = QString::fromUtf8(c.definition);
         const QString column = definition.section(' ', 0, 0);
         const bool key = column == "k";
-        execOrFail(other, {"DROP TABLE IF EXISTS " + kDbA + ".edited", "DROP TABLE IF EXISTS " + kDbA + ".by_hand",
-                           "CREATE TABLE " + kDbA + ".edited (" + definition + (key ? ", PRIMARY KEY (k)" : "") +
-                               ", other_column int)",
-                           "CREATE TABLE " + kDbA + ".by_hand (" + definition + (key ? ", PRIMARY KEY (k)" : "") +
-                               ", other_column int)",
-                           "ALTER TABLE " + kDbA + ".by_hand MODIFY " + QString::fromUtf8(c.byHand)});
+        execOrFail(other,
+                   {"DROP TABLE IF EXISTS " + kDbA + ".edited", "DROP TABLE IF EXISTS " + kDbA + ".by_hand",
+                    "CREATE TABLE " + kDbA + ".edited (" + definition + (key ? ", PRIMARY KEY (k)" : "") +
+                        ", other_column int)",
+                    "CREATE TABLE " + kDbA + ".by_hand (" + definition + (key ? ", PRIMARY KEY (k)" : "") +
+                        ", other_column int)",
+                    "ALTER TABLE " + kDbA + ".by_hand MODIFY " + QString::fromUtf8(c.byHand)});
         main->BaueListe();
         Click(kDbA, "edited");
         Select(column);

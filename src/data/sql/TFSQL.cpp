@@ -42,16 +42,11 @@ QString outcomeText(int id, const QStringList &args = {})
         int id;
         const char *english;
     } texts[] = {
-        {ColumnStatement, "Statement"},
-        {ColumnOutcome, "Outcome"},
-        {ColumnWarnings, "Warnings"},
-        {ColumnTime, "Time (ms)"},
-        {RowsAffected, "%s rows affected"},
-        {RowsReturned, "%s rows returned"},
-        {ResultRead, "rows read and not kept"},
-        {Cancelled, "cancelled"},
-        {NotSent, "%s of %s statements sent"},
-        {MoreRows, "%s rows read, more to come"},
+        {ColumnStatement, "Statement"},         {ColumnOutcome, "Outcome"},
+        {ColumnWarnings, "Warnings"},           {ColumnTime, "Time (ms)"},
+        {RowsAffected, "%s rows affected"},     {RowsReturned, "%s rows returned"},
+        {ResultRead, "rows read and not kept"}, {Cancelled, "cancelled"},
+        {NotSent, "%s of %s statements sent"},  {MoreRows, "%s rows read, more to come"},
     };
     for (const auto &t : texts)
         if (t.id == id)

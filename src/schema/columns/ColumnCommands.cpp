@@ -297,12 +297,13 @@ QString ColumnCommands::rebuiltModify(const TFSpalte &e, const QString &column, 
     const QString onUpdate =
         old.onUpdate.isEmpty() ? QString() : QStringLiteral("on update ") + old.onUpdate + " ";
     const QString charset = ColumnDefinition::IsCharacterType(keyword) ? old.charset : QString();
-    const QString comment = old.comment.isEmpty()
-                                ? QString()
-                                : QStringLiteral(" COMMENT ") + ColumnDefinition::Literal(server, old.comment);
+    const QString comment =
+        old.comment.isEmpty() ? QString()
+                              : QStringLiteral(" COMMENT ") + ColumnDefinition::Literal(server, old.comment);
     return QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(m_main.CurrentTable()) + " MODIFY " +
            server.QuoteIdentifier(column) + " " +
-           ColumnDefinition::TypeText(server, keyword, e.E_Size()->text(), sameType ? type.suffix : QString()) +
+           ColumnDefinition::TypeText(server, keyword, e.E_Size()->text(),
+                                      sameType ? type.suffix : QString()) +
            charset + defaultPart + onUpdate + " " +
            (e.CB_auto()->isChecked() ? QStringLiteral("auto_increment") : QString()) + " " + nullText(e) +
            comment + "  ;";

@@ -41,7 +41,8 @@ private:
     QString editedModify(const TFSpalte &e, const QString &column, const ColumnDefinition::Existing &old,
                          const ColumnDefinition::TypeParts &type);
     QString rebuiltModify(const TFSpalte &e, const QString &column, const ColumnDefinition::Existing &old,
-                          const ColumnDefinition::TypeParts &type, bool defaultNull, const QString &shownDefault);
+                          const ColumnDefinition::TypeParts &type, bool defaultNull,
+                          const QString &shownDefault);
 
     MainFrame &m_main;
 };

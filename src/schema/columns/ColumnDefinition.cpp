@@ -303,7 +303,7 @@ QString EditDefinition(const QString &definition, const Edit &edit)
     }
 
     // Each token's text, replaced or dropped, and text inserted after a token.
-    std::vector<QString> out(size_t(n));
+    std::vector<QString> out(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         out[size_t(i)] = word(i);
     std::vector<QString> after(size_t(n) + 1);
@@ -312,15 +312,14 @@ QString EditDefinition(const QString &definition, const Edit &edit)
         for (int i = r.first + 1; i <= r.last; ++i)
             out[size_t(i)].clear();
     };
-    const auto insertAfter = [&](int token, const QString &text) {
-        after[size_t(token + 1)] += text;
-    };
+    const auto insertAfter = [&](int token, const QString &text) { after[size_t(token + 1)] += text; };
     if (edit.type && type.found())
         replace(type, *edit.type);
     if (edit.dropCharset)
         for (const Range &r : charset)
             replace(r, QString());
-    const QString nullText = edit.notNull && *edit.notNull ? QStringLiteral("NOT NULL") : QStringLiteral("NULL");
+    const QString nullText =
+        edit.notNull && *edit.notNull ? QStringLiteral("NOT NULL") : QStringLiteral("NULL");
     if (edit.notNull) {
         if (nullity.found())
             replace(nullity, nullText);
@@ -339,7 +338,9 @@ QString EditDefinition(const QString &definition, const Edit &edit)
         if (autoInc.found() && !*edit.autoIncrement)
             replace(autoInc, QString());
         else if (!autoInc.found() && *edit.autoIncrement)
-            insertAfter(deflt.found() ? deflt.last : nullity.found() ? nullity.last : typeBlockEnd,
+            insertAfter(deflt.found()     ? deflt.last
+                        : nullity.found() ? nullity.last
+                                          : typeBlockEnd,
                         QStringLiteral("AUTO_INCREMENT"));
     }
 

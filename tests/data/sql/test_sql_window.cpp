@@ -215,7 +215,8 @@ TEST_F(SqlWindowTest, LoadAndSaveKeepTheTextByteForByte)
 
     // A file that is not UTF-8 (Windows-1252 text, raw bytes) is kept byte
     // for byte: its bytes are what the editor holds, sends and saves.
-    const QByteArray raw("SELECT 'Gr\xC3\xBC\xC3\x9F" "e', '\xE4\x80\xFF';");
+    const QByteArray raw("SELECT 'Gr\xC3\xBC\xC3\x9F"
+                         "e', '\xE4\x80\xFF';");
     QFile old(dir.filePath("old.sql"));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write(raw);
@@ -408,7 +409,8 @@ TEST_F(SqlWindowTest, ADumpWithRawBytesArrivesByteForByteAsThroughTheClient)
         ::Click(*sql, "B_Laden");
         // The editor holds the file; its UTF-8 shows as text.
         EXPECT_EQ(QByteArray(sql->TextUtf8().data(), qsizetype(sql->TextUtf8().size())), dump);
-        EXPECT_TRUE(sql->Text().contains(QString::fromUtf8("INSERT INTO `Grüße` VALUES (1,'Grüße 😀 Cäcilie'")));
+        EXPECT_TRUE(
+            sql->Text().contains(QString::fromUtf8("INSERT INTO `Grüße` VALUES (1,'Grüße 😀 Cäcilie'")));
         return 1;
     });
     prompts.answerMessage(Prompts::Button::No); // the last statement returns no rows
@@ -431,16 +433,20 @@ TEST_F(SqlWindowTest, ADumpWithRawBytesArrivesByteForByteAsThroughTheClient)
         EXPECT_FALSE(checksum(client).isEmpty());
         EXPECT_EQ(checksum(window), checksum(client));
     }
-    EXPECT_EQ(allRows(other, QString::fromUtf8("SELECT id, HEX(`Straße😀`), HEX(bn), HEX(vb), HEX(bl), HEX(bi), "
-                                               "HEX(l1) FROM " + window + ".`Grüße` ORDER BY id")),
-              allRows(other, QString::fromUtf8("SELECT id, HEX(`Straße😀`), HEX(bn), HEX(vb), HEX(bl), HEX(bi), "
-                                               "HEX(l1) FROM " + source + ".`Grüße` ORDER BY id")));
+    EXPECT_EQ(
+        allRows(other, QString::fromUtf8("SELECT id, HEX(`Straße😀`), HEX(bn), HEX(vb), HEX(bl), HEX(bi), "
+                                         "HEX(l1) FROM " +
+                                         window + ".`Grüße` ORDER BY id")),
+        allRows(other, QString::fromUtf8("SELECT id, HEX(`Straße😀`), HEX(bn), HEX(vb), HEX(bl), HEX(bi), "
+                                         "HEX(l1) FROM " +
+                                         source + ".`Grüße` ORDER BY id")));
 
     const QStringList compared = {
         "SELECT ROUTINE_NAME, ROUTINE_TYPE, ROUTINE_DEFINITION, IS_DETERMINISTIC, SQL_MODE, DEFINER, "
         "CHARACTER_SET_CLIENT, COLLATION_CONNECTION "
         "FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' ORDER BY ROUTINE_NAME",
-        "SELECT TRIGGER_NAME, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, ACTION_TIMING, ACTION_STATEMENT, SQL_MODE, "
+        "SELECT TRIGGER_NAME, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, ACTION_TIMING, ACTION_STATEMENT, "
+        "SQL_MODE, "
         "DEFINER, CHARACTER_SET_CLIENT "
         "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' ORDER BY TRIGGER_NAME",
         "SELECT TABLE_NAME, REPLACE(VIEW_DEFINITION, '`%1`', '`db`'), CHECK_OPTION, DEFINER, SECURITY_TYPE "
@@ -456,9 +462,10 @@ TEST_F(SqlWindowTest, ADumpWithRawBytesArrivesByteForByteAsThroughTheClient)
         EXPECT_FALSE(byClient.isEmpty());
         EXPECT_EQ(allRows(other, q.arg(window)), byClient);
     }
-    EXPECT_TRUE(allRows(other, "SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
-                                   window + "'")
-                    .contains(QString::fromUtf8("prüfe")));
+    EXPECT_TRUE(
+        allRows(other, "SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
+                           window + "'")
+            .contains(QString::fromUtf8("prüfe")));
 }
 
 } // namespace
