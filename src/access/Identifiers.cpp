@@ -51,6 +51,19 @@ const char *const Reserved[] = {
 };
 // clang-format on
 
+// The character sets of MySQL 8 and MariaDB 11 (lower case, sorted by
+// strcmp). "_name" of one of them is read by the server as a character-set
+// introducer ("_latin1'abc'"), never as a name, so such a name is quoted.
+// clang-format off
+const char *const CharacterSets[] = {
+    "armscii8", "ascii", "big5", "binary", "cp1250", "cp1251", "cp1256", "cp1257", "cp850",
+    "cp852", "cp866", "cp932", "dec8", "eucjpms", "euckr", "filename", "gb18030", "gb2312", "gbk",
+    "geostd8", "greek", "hebrew", "hp8", "keybcs2", "koi8r", "koi8u", "latin1", "latin2", "latin5",
+    "latin7", "macce", "macroman", "sjis", "swe7", "tis620", "ucs2", "ujis", "utf16", "utf16le",
+    "utf32", "utf8", "utf8mb3", "utf8mb4",
+};
+// clang-format on
+
 bool isAsciiLetter(ushort u)
 {
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
@@ -72,6 +85,15 @@ bool IsReservedWord(const QString &word)
                               [](const char *a, const char *b) { return std::strcmp(a, b) < 0; });
 }
 
+bool IsCharsetIntroducer(const QString &word)
+{
+    if (word.size() < 2 || word.size() > 20 || word.front() != QLatin1Char('_'))
+        return false;
+    const QByteArray lower = word.mid(1).toLower().toLatin1();
+    return std::binary_search(std::begin(CharacterSets), std::end(CharacterSets), lower.constData(),
+                              [](const char *a, const char *b) { return std::strcmp(a, b) < 0; });
+}
+
 bool IsPlainName(const QString &name)
 {
     if (name.isEmpty())
@@ -89,7 +111,8 @@ QString QuoteName(const QString &name, const QStringList &extraReserved)
 {
     if (name.isEmpty())
         return name;
-    if (IsPlainName(name) && !IsReservedWord(name) && !extraReserved.contains(name, Qt::CaseInsensitive))
+    if (IsPlainName(name) && !IsReservedWord(name) && !IsCharsetIntroducer(name) &&
+        !extraReserved.contains(name, Qt::CaseInsensitive))
         return name;
     QString quoted = name;
     quoted.replace(QLatin1Char('`'), QLatin1String("``"));

@@ -1,5 +1,7 @@
 #include "access/StatementSplitter.h"
 
+#include "access/ClientText.h"
+
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -660,7 +662,7 @@ void StatementList::Split(std::string_view script)
 QString StatementList::Statement(std::size_t i) const
 {
     const std::string_view v = at(i);
-    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+    return TextOfBytes(QByteArrayView(v.data(), qsizetype(v.size())));
 }
 
 QStringList StatementList::ToStringList() const

@@ -22,11 +22,12 @@ struct TFieldInfo
     static constexpr unsigned AutoIncrementFlag = 512;
     static constexpr unsigned SetFlag = 2048;
 
-    QString key;          // the field name: the column name, or table.name where needed
-    QString name;         // the column name as the server reports it
-    QString tableName;    // source table; empty for computed columns and temporary tables
-    QString defaultValue; // server default, or the master's value for a detail column
-    QString valueList;    // ENUM/SET values as comma text of double-quoted items
+    QString key;                       // the field name: the column name, or table.name where needed
+    QString name;                      // the column name as the server reports it
+    QString tableName;                 // source table; empty for computed columns and temporary tables
+    QString defaultValue;              // server default, or the master's value for a detail column
+    bool defaultIsMasterValue = false; // defaultValue is the master's value
+    QString valueList;                 // ENUM/SET values as comma text of double-quoted items
     // The server computes the default (CURRENT_TIMESTAMP, (uuid()), ...): a
     // new record leaves the column to the server instead of copying the text.
     bool defaultIsExpression = false;
@@ -55,6 +56,20 @@ struct TFieldInfo
     bool isBinaryString() const
     {
         return isBit() || ((fieldType == 15 || fieldType == 253 || fieldType == 254) && charsetNr == 63);
+    }
+    // Whether the column's values are bytes without a character set (BLOB,
+    // BINARY, VARBINARY, BIT, geometry) rather than text in one, which the
+    // server converts from and to the connection's character set. Servers
+    // before 4.1 name no character set; their binary flag tells.
+    bool holdsBytes() const
+    {
+        if (isBit() || fieldType == 255)
+            return true;
+        if (fieldType == 245) // JSON: text, whatever character set MySQL reports
+            return false;
+        if (charsetNr != 0)
+            return charsetNr == 63;
+        return hasFlag(BinaryFlag);
     }
     bool isDecimal() const { return fieldType == 0 || fieldType == 246; }
 };

@@ -453,7 +453,7 @@ MYSQL_RES *TMySQLDatasetBase::sendStatement(QString sql, ReadResult read, bool *
         sql.chop(1);
     m_server->DiscardUnfinished(m_handle);
     discardOwnResult();
-    const QByteArray q = sql.toUtf8();
+    const QByteArray q = BytesOfText(sql);
     ClientApi &a = api();
     MYSQL *h = m_handle;
     int rc = 0;
@@ -574,6 +574,7 @@ void TMySQLDatasetBase::buildDescriptors()
         }
         const QString masterValue = hasPairs ? masterValueFor(info.key) : QString();
         info.defaultValue = !masterValue.isEmpty() ? masterValue : clientText(f->def);
+        info.defaultIsMasterValue = !masterValue.isEmpty();
         info.fieldType = int(f->type);
         info.charsetNr = f->charsetnr;
         info.length = LengthInCharacters(*f);

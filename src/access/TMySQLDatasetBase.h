@@ -194,7 +194,6 @@ protected:
     void InternalFetchRows(qint64 wanted) override;
     FieldData GetFieldData(qint64 row, int column) const override;
     void InternalInitRecord() override;
-    void InternalInsert() override;
     void InternalPost() override;
     void InternalCancel() override;
     void InternalDelete() override;
@@ -334,6 +333,7 @@ private:
     QString m_affectedRows = QStringLiteral("0");
     QString m_lastSQL;
     QString m_insertId = QStringLiteral("0");
+    bool m_insertDefaults = false;     // the INSERT being expanded has no value given
     bool m_allColumnCondition = false; // the last expansion built a condition over every column
 };
 

@@ -359,16 +359,19 @@ void TMySQLDatasetBase::InternalInitRecord()
         const TFieldInfo &d = m_infos[c];
         buffer[c] = StoredValue::null();
         SetColumnModified(int(c), false);
-        // Bytes, and defaults the server computes (CURRENT_TIMESTAMP,
-        // (uuid())), are left to the server: the column stays out of the
-        // INSERT unless the user gives it a value.
+        // A column the user does not give a value stays out of the INSERT,
+        // so the server applies its default (or refuses the row in strict
+        // mode when there is none). The buffer shows a plain default; bytes
+        // and defaults the server computes (CURRENT_TIMESTAMP, (uuid())) are
+        // not known before the server stores them. Only the master's value of
+        // a detail column is written without being touched: it links the row.
         if (d.isByteColumn(m_rawData) || d.isBinaryString() || d.defaultIsExpression)
             continue;
         if (d.defaultValue.isEmpty()) {
             buffer[c] = StoredValue::of(QByteArray(""));
         } else {
             buffer[c] = StoredValue::of(d.defaultValue.toUtf8());
-            SetColumnModified(int(c), true);
+            SetColumnModified(int(c), d.defaultIsMasterValue);
         }
     }
 }
@@ -385,13 +388,6 @@ bool TMySQLDatasetBase::isKeyName(const QString &name) const
         if (k.trimmed().compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
-}
-
-void TMySQLDatasetBase::InternalInsert()
-{
-    for (size_t c = 0; c < m_infos.size(); ++c)
-        if (isKeyName(m_infos[c].name))
-            SetColumnModified(int(c), true);
 }
 
 bool TMySQLDatasetBase::nonKeyChanged() const
@@ -431,8 +427,17 @@ void TMySQLDatasetBase::InternalPost()
 
 void TMySQLDatasetBase::addRecord()
 {
-    if (!nonKeyChanged())
-        markAllModified();
+    // A record without a single value given is written with the first
+    // column's DEFAULT, so that the statement names a column at all.
+    bool anyGiven = false;
+    for (size_t c = 0; c < m_infos.size() && !anyGiven; ++c)
+        anyGiven = ColumnModified(int(c));
+    m_insertDefaults = !anyGiven;
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } const reset{m_insertDefaults};
     if (!executeTemplate(m_sqlInsert, RowCheck::None))
         return;
     if (m_resultType == rtIncremental) {
@@ -443,16 +448,16 @@ void TMySQLDatasetBase::addRecord()
     TMySQLRowValues record(m_infos.size());
     for (size_t c = 0; c < m_infos.size() && c < buffer.size(); ++c) {
         const TFieldInfo &d = m_infos[c];
-        if (buffer[c].isNull || !ColumnModified(int(c)))
-            continue;
+        const bool given = ColumnModified(int(c));
+        SetColumnModified(int(c), false);
         if (d.hasFlag(TFieldInfo::AutoIncrementFlag)) {
             // The id the server gave; unknown while the statement waits in the queue.
             if (!m_cachedUpdates)
                 record[c] = m_insertId.toUtf8();
-        } else {
+        } else if (!buffer[c].isNull && (given || !d.defaultValue.isEmpty())) {
+            // A value given, or the plain default the server stored.
             record[c] = buffer[c].bytes;
         }
-        SetColumnModified(int(c), false);
     }
     qint64 at = InsertTargetRow();
     if (at < 0 || at > m_store.count())

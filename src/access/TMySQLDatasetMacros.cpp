@@ -2,6 +2,7 @@
 // with the table name, the changed columns and their values, and the key
 // conditions of the current record.
 
+#include "access/ClientText.h"
 #include "access/MySQLStrUtils.h"
 #include "access/TMySQLDatasetBase.h"
 #include "access/TMySQLServer.h"
@@ -157,16 +158,22 @@ int TMySQLDatasetBase::columnOfField(const TField &field) const
     return field.FieldNo() - 1;
 }
 
-// Bytes of blob, memo and binary fields go as a hexadecimal literal, so that
-// no byte depends on a character set or on escaping; an empty value is '',
-// never NULL. Other values are the escaped text in quotes.
+// Bytes of binary columns (BLOB, BINARY, BIT, ...) go as a hexadecimal
+// literal, so that no byte depends on a character set or on escaping; an
+// empty value is '', never NULL. Text, also that of a memo field in latin1 or
+// cp1251, is the escaped text in quotes: it arrived in the connection's
+// character set and goes back in it, and the server converts it to the
+// column's (a hex literal would be stored as the column's bytes unconverted).
 QString TMySQLDatasetBase::valueLiteral(const TField &field, const StoredValue &value)
 {
     if (value.isNull)
         return QStringLiteral("NULL");
-    if (field.IsBlob() || field.DataType() == ftBytes)
-        return value.bytes.isEmpty() ? QStringLiteral("''") : HexLiteral(value.bytes);
-    return QuoteString(escape(QString::fromUtf8(value.bytes)));
+    if (field.IsBlob() || field.DataType() == ftBytes) {
+        const TFieldInfo *d = infoOf(field);
+        if (!d || d->holdsBytes())
+            return value.bytes.isEmpty() ? QStringLiteral("''") : HexLiteral(value.bytes);
+    }
+    return QuoteString(escape(TextOfBytes(value.bytes)));
 }
 
 // One item of a key condition on a column of the result: "(name=literal)",
@@ -229,6 +236,11 @@ QString TMySQLDatasetBase::fieldValuesText(FieldChoice choice, FieldText form)
     if (!hasCurrentBuffer())
         return {};
     QString out;
+    if (modified && m_insertDefaults && names && values) {
+        for (int c = 0; c < int(m_infos.size()); ++c)
+            if (const TField *f = fieldOfColumn(c); f && !f->ReadOnly())
+                return m_server->QuoteIdentifier(m_infos[size_t(c)].name) + QStringLiteral("=DEFAULT");
+    }
     for (int c = 0; c < int(m_infos.size()); ++c) {
         const TField *f = fieldOfColumn(c);
         if (!f || f->ReadOnly() || ColumnModified(c) != modified)

@@ -3,6 +3,7 @@
 #include "core/LayerTexts.h"
 
 #include "access/AccessTexts.h"
+#include "access/ClientText.h"
 #include "access/Identifiers.h"
 #include "core/LayerTexts.h"
 #include "core/Prompts.h"
@@ -696,11 +697,11 @@ QString TMySQLServer::EscapeString(MYSQL *handle, const QString &text)
     // no escaping without one.
     if (!handle)
         throw EDatabaseError(QStringLiteral("Server could not connect"));
-    const QByteArray in = text.toUtf8();
+    const QByteArray in = BytesOfText(text);
     QByteArray out(in.size() * 2 + 1, Qt::Uninitialized);
     const unsigned long n = m_api->realEscapeString(handle, out.data(), in.constData(), in.size());
     out.truncate(qsizetype(n));
-    return QString::fromUtf8(out);
+    return TextOfBytes(out);
 }
 
 QString TMySQLServer::QuoteIdentifier(const QString &name) const

@@ -1,5 +1,6 @@
 #include "dataset/TField.h"
 
+#include "core/AtomicFile.h"
 #include "dataset/DatabaseError.h"
 #include "dataset/TBlobStream.h"
 #include "dataset/TDataSet.h"
@@ -376,10 +377,8 @@ void TBlobField::LoadFromFile(const QString &path)
 
 void TBlobField::SaveToFile(const QString &path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EDatabaseError(QStringLiteral("Cannot create file \"%1\"").arg(path));
-    const QByteArray bytes = AsBytes();
-    if (file.write(bytes) != bytes.size())
-        throw EDatabaseError(QStringLiteral("Cannot write file \"%1\"").arg(path));
+    // Written whole or not at all: a full disk leaves the file that was there.
+    QString error;
+    if (!AtomicFile::Write(path, AsBytes(), AtomicFile::NewFileMode::Default, &error))
+        throw EDatabaseError(QStringLiteral("Cannot write file \"%1\": %2").arg(path, error));
 }

@@ -78,19 +78,19 @@ TEST_F(EditingTest, GeneratedStatements)
              ds.Edit();
              ds.FieldByName("b")->SetAsString("x");
          },
-         "update np set b='x' where (a='1') AND (b IS NULL) AND (c=0x74) LIMIT 1",
+         "update np set b='x' where (a='1') AND (b IS NULL) AND (c='t') LIMIT 1",
          "SELECT count(*) FROM np WHERE b='x'"},
         {"a delete without primary key removes one row", "np", [](TMySQLDataset &ds) { ds.Delete(); },
-         "delete from np where (a='1') AND (b IS NULL) AND (c=0x74) LIMIT 1", "SELECT count(*) FROM np"},
+         "delete from np where (a='1') AND (b IS NULL) AND (c='t') LIMIT 1", "SELECT count(*) FROM np"},
         {"a delete by primary key", "users", [](TMySQLDataset &ds) { ds.Delete(); },
          "delete from users where (id='5')", "SELECT count(*)=2 FROM users"},
-        {"an insert leaves the auto-increment column out and sends text as hexadecimal", "ai",
+        {"an insert leaves the auto-increment column out and sends text as text", "ai",
          [](TMySQLDataset &ds) {
              ds.Insert();
              ds.FieldByName("name")->SetAsString("n");
              ds.FieldByName("note")->SetAsString("hi");
          },
-         "insert into ai set name='n',note=0x6869", "SELECT count(*) FROM ai WHERE note='hi'"},
+         "insert into ai set name='n',note='hi'", "SELECT count(*) FROM ai WHERE note='hi'"},
         {"an empty text is sent as an empty text, not NULL", "ai",
          [](TMySQLDataset &ds) {
              ds.Insert();
@@ -282,7 +282,7 @@ TEST_F(EditingTest, BlobStreamWritesTextAsHexadecimal)
     }
     EXPECT_EQ(note->AsString(), "AxC");
     ds->Post();
-    EXPECT_EQ(sent.last(), "update ai set note=0x417843 where (id='1')");
+    EXPECT_EQ(sent.last(), "update ai set note='AxC' where (id='1')");
     EXPECT_EQ(value("SELECT note FROM ai"), "AxC");
 }
 

@@ -39,6 +39,11 @@ TEST(QuoteName, PlainNamesStayAndEveryOtherNameIsBackquoted)
         {"``", "``````"},
         {"with blank", "`with blank`"},
         {"Müller", "`Müller`"},
+        {"_latin1", "`_latin1`"},
+        {"_BINARY", "`_BINARY`"},
+        {"_utf8mb4", "`_utf8mb4`"},
+        {"_latin", "_latin"},
+        {"_", "_"},
         {"", ""},
     };
     for (auto [in, out] : cases) {
@@ -77,6 +82,26 @@ TEST(QuoteName, EveryKeywordOfTheServerWorksAsAName)
     EXPECT_GT(checked, 200);
 }
 
+// "_" and the name of any character set the server has is read as an
+// introducer; each is quoted and works as a name.
+TEST(QuoteName, EveryCharacterSetOfTheServerIsQuotedAsAnIntroducer)
+{
+    REQUIRE_TEST_SERVER();
+    TMySQLServer s;
+    configureForTestServer(s);
+    s.Open();
+    const QStringList sets = allRows(s, "SELECT CHARACTER_SET_NAME FROM information_schema.CHARACTER_SETS");
+    ASSERT_GT(sets.size(), 30);
+    for (const QString &set : sets) {
+        const QString name = "_" + set;
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(IsCharsetIntroducer(name));
+        const QString q = s.QuoteIdentifier(name);
+        EXPECT_EQ(q, bq(name));
+        EXPECT_EQ(queryValue(s, "SELECT " + q + "." + q + " FROM (SELECT 7 AS " + q + ") AS " + q), "7");
+    }
+}
+
 class WrongRowsTest : public DatasetTest
 {
 protected:
@@ -98,7 +123,8 @@ protected:
 // and deletes there, and every row of the table is checked afterwards.
 TEST_F(WrongRowsTest, NamesThatNeedQuotesWorkAsDatabaseTableAndColumn)
 {
-    const char *names[] = {"order", "group", "123", "1e5", "current_date", "a,b", "x;y", "back`quote"};
+    const char *names[] = {"order", "group", "123",        "1e5",     "current_date",
+                           "a,b",   "x;y",   "back`quote", "_latin1", "_binary"};
     for (const char *n : names) {
         const QString name = QString::fromUtf8(n);
         SCOPED_TRACE(n);

@@ -2,6 +2,7 @@
 #include "MemDataSet.h"
 #include "dataset/FieldBindings.h"
 #include "dataset/TBlobStream.h"
+#include "support/OldFileStays.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QApplication>
@@ -210,4 +211,17 @@ TEST(BlobStream, ReadsWritesAndSeeksTheFieldsBytes)
     } catch (const EDatabaseError &e) {
         EXPECT_EQ(e.message(), "Field is readonly");
     }
+}
+
+TEST(BlobStream, SavingToAFileOnAFullDiskFailsAndKeepsTheOldFile)
+{
+    Profiles p;
+    p.ds.Open();
+    auto *note = static_cast<TBlobField *>(p.ds.FieldByName("note"));
+    p.ds.Edit();
+    note->SetAsString(QString(8192, 'n'));
+    p.ds.Post();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.bin");
+    ExpectOldFileStays(path, [&] { EXPECT_THROW(note->SaveToFile(path), EDatabaseError); });
 }

@@ -150,14 +150,19 @@ TEST_F(ColumnsTest, OrdinaryNamesGoIntoTheStatementsAsTheyAre)
     EXPECT_EQ(Alters().value(0), "ALTER TABLE kunde ADD plz char(5) default '' NOT NULL   AFTER name;");
 
     Select("name");
+    const int altersBefore = int(Alters().size());
     AnswerEditor([](TFSpalte &e) {
         EXPECT_EQ(e.E_Default()->text(), "x");
         EXPECT_FALSE(e.E_Field()->isEnabled());
         EXPECT_FALSE(e.CB_Position()->isVisibleTo(&e));
     });
     Run("M_SpalteAendern");
-    EXPECT_EQ(Alters().value(0),
-              "ALTER TABLE kunde MODIFY name varchar(40) default 'x'   NOT NULL COMMENT 'Name des Kunden'  ;")
+    EXPECT_EQ(Alters().size(), altersBefore) << "OK without a change sends nothing";
+    Select("name");
+    AnswerEditor([](TFSpalte &e) { e.E_Default()->setText("y"); });
+    Run("M_SpalteAendern");
+    EXPECT_EQ(Alters().value(0), "ALTER TABLE kunde MODIFY name varchar(40) NOT NULL DEFAULT 'y' COMMENT "
+                                 "'Name des Kunden'")
         << "the comment is kept";
     EXPECT_TRUE(Editor().E_Field()->isEnabled());
     EXPECT_EQ(main->Q_1().FieldByName("Field")->AsString(), "name") << "the grid stays on the row";
@@ -165,7 +170,7 @@ TEST_F(ColumnsTest, OrdinaryNamesGoIntoTheStatementsAsTheyAre)
     Select("plz");
     AnswerEditor([](TFSpalte &e) { e.E_Size()->setText("8"); });
     Run("M_SpalteAendern");
-    EXPECT_EQ(Alters().value(0), "ALTER TABLE kunde MODIFY plz char(8) default ''   NOT NULL  ;");
+    EXPECT_EQ(Alters().value(0), "ALTER TABLE kunde MODIFY plz char(8) NOT NULL DEFAULT ''");
 
     Select("plz");
     shell.prompts.answerModal([](QObject *form) {
@@ -363,4 +368,188 @@ TEST_F(ColumnsTest, GeneratedColumnsAreNotEdited)
     });
     emit Form().RowGrid->doubleClicked(Form().RowGrid->model()->index(0, 0));
     EXPECT_EQ(ShowCreate("g"), before);
+}
+
+namespace {
+
+// Column kinds of a generated schema ("%c" stands for the column's name).
+const char *const ColumnKinds[] = {
+    "tinyint(4) NOT NULL DEFAULT 3",
+    "smallint(5) unsigned zerofill DEFAULT NULL",
+    "bigint(20) unsigned NOT NULL DEFAULT 0",
+    "decimal(12,4) NOT NULL DEFAULT 1.5000",
+    "float DEFAULT 0.5",
+    "double NOT NULL",
+    "bit(5) DEFAULT b'101'",
+    "date DEFAULT '2000-01-01'",
+    "datetime(3) DEFAULT current_timestamp(3) ON UPDATE current_timestamp(3)",
+    "timestamp NULL DEFAULT NULL",
+    "time(2) NOT NULL DEFAULT '12:00:00.00'",
+    "year(4) DEFAULT 2024",
+    "char(3) CHARACTER SET latin1 COLLATE latin1_german1_ci NOT NULL DEFAULT 'ab'",
+    "varchar(30) DEFAULT NULL COMMENT 'mit ''Quote'' und ä'",
+    "varchar(100) COMPRESSED DEFAULT 'packed'",
+    "text COMPRESSED",
+    "blob",
+    "json DEFAULT NULL",
+    "int(11) DEFAULT 7 INVISIBLE",
+    "enum('a','b(1)','it''s') DEFAULT 'b(1)'",
+    "set('x','y') NOT NULL DEFAULT 'x,y'",
+    "binary(4) DEFAULT 'ab'",
+    "varbinary(20) DEFAULT NULL",
+    "point NOT NULL REF_SYSTEM_ID=4326",
+    "geometry DEFAULT NULL",
+    "int(11) DEFAULT NULL CHECK (%c > 0)",
+    "int(11) GENERATED ALWAYS AS (id * 2) VIRTUAL",
+    "varchar(20) GENERATED ALWAYS AS (concat('a', id)) STORED",
+    "mediumint(9) NOT NULL DEFAULT (1 + 1)",
+    "varchar(36) DEFAULT uuid()",
+    "char(0) DEFAULT NULL",
+    "tinytext CHARACTER SET cp1251 COLLATE cp1251_general_ci DEFAULT NULL",
+    "datetime DEFAULT '2000-01-01 00:00:00' ON UPDATE current_timestamp()",
+    "longtext CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL CHECK (json_valid(%c))",
+    "int(11) NOT NULL DEFAULT -1 COMMENT ''",
+    "double(10,3) DEFAULT 2.500",
+    "mediumblob NOT NULL",
+    "varchar(255) CHARACTER SET utf8mb3 COLLATE utf8mb3_unicode_ci DEFAULT 'Grüße'",
+    "int(11) DEFAULT NULL INVISIBLE COMMENT 'versteckt'",
+    "decimal(65,30) DEFAULT NULL",
+};
+
+} // namespace
+
+// A schema of 120 tables (foreign keys between them, every kind of column
+// above, some tables system-versioned): OK without a change on every column
+// leaves every table exactly as it was and sends no ALTER at all.
+TEST_F(ColumnsTest, OkWithoutAChangeOnEveryColumnOfALargeSchemaChangesNothing)
+{
+    const int tables = 120;
+    const int kinds = int(std::size(ColumnKinds));
+    QStringList create;
+    for (int t = 0; t < tables; ++t) {
+        const QString table = QString("s%1").arg(t, 3, 10, QLatin1Char('0'));
+        QStringList columns = {"id int(11) NOT NULL AUTO_INCREMENT PRIMARY KEY"};
+        if (t > 0)
+            columns << "parent int(11) DEFAULT NULL"
+                    << QString("CONSTRAINT fk_%1 FOREIGN KEY (parent) "
+                               "REFERENCES s%2 (id) ON DELETE SET NULL")
+                           .arg(table)
+                           .arg(t - 1, 3, 10, QLatin1Char('0'));
+        for (int k = 0; k < 5; ++k) {
+            const QString name = QString("c%1").arg(k);
+            columns << name + " " + QString::fromUtf8(ColumnKinds[(t * 5 + k) % kinds]).replace("%c", name);
+        }
+        const bool versioned = t % 10 == 9;
+        if (versioned)
+            columns << "w int(11) DEFAULT NULL WITHOUT SYSTEM VERSIONING";
+        create << "CREATE TABLE " + kDbA + "." + table + " (" + columns.join(", ") + ")" +
+                      (versioned ? " WITH SYSTEM VERSIONING" : "");
+    }
+    execOrFail(other, create);
+    Open("kunde");
+    main->BaueListe();
+    const int altersBefore = int(Alters().size());
+    int generated = 0, edited = 0;
+    for (int t = 0; t < tables; ++t) {
+        const QString table = QString("s%1").arg(t, 3, 10, QLatin1Char('0'));
+        SCOPED_TRACE(table.toStdString());
+        const QString before = ShowCreate(table);
+        ASSERT_FALSE(before.isEmpty());
+        Click(kDbA, table);
+        const QStringList columns = allRows(
+            other, "SELECT COLUMN_NAME, IS_GENERATED FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='" +
+                       kDbA + "' AND TABLE_NAME='" + table + "' ORDER BY ORDINAL_POSITION");
+        for (const QString &row : columns) {
+            const QString column = row.section('|', 0, 0);
+            SCOPED_TRACE(column.toStdString());
+            Select(column);
+            if (row.section('|', 1) == "ALWAYS") {
+                // Generated columns are not opened in the editor: the user is told.
+                const int messages = int(shell.prompts.messages().size());
+                Run("M_SpalteAendern");
+                EXPECT_EQ(shell.prompts.messages().size(), messages + 1);
+                ++generated;
+                continue;
+            }
+            AnswerEditor([](TFSpalte &) {});
+            Run("M_SpalteAendern");
+            ++edited;
+        }
+        EXPECT_EQ(ShowCreate(table), before);
+    }
+    EXPECT_GT(edited, 600);
+    EXPECT_GT(generated, 0);
+    EXPECT_EQ(Alters().size(), altersBefore);
+    execOrFail(other, {"SET FOREIGN_KEY_CHECKS = 0"});
+    QStringList drop;
+    for (int t = tables - 1; t >= 0; --t)
+        drop << QString("DROP TABLE %1.s%2").arg(kDbA).arg(t, 3, 10, QLatin1Char('0'));
+    execOrFail(other, drop);
+}
+
+// An edit changes what the user changed and keeps every attribute the editor
+// has no field for: the same change written by hand on a twin table gives
+// the same table.
+TEST_F(ColumnsTest, AnEditKeepsEveryAttributeItDoesNotTouch)
+{
+    const struct
+    {
+        const char *what, *definition;
+        std::function<void(TFSpalte &)> change;
+        const char *byHand;
+    } cases[] = {
+        {"JSON check, default set", "doc json", [](TFSpalte &e) { e.E_Default()->setText("{}"); },
+         "doc json DEFAULT '{}'"},
+        {"invisible, NOT NULL", "inv int(11) DEFAULT 7 INVISIBLE",
+         [](TFSpalte &e) { e.E_NULL()->setCurrentIndex(1); }, "inv int(11) NOT NULL DEFAULT 7 INVISIBLE"},
+        {"compressed, size", "c varchar(100) COMPRESSED DEFAULT 'a'",
+         [](TFSpalte &e) { e.E_Size()->setText("200"); }, "c varchar(200) COMPRESSED DEFAULT 'a'"},
+        {"ON UPDATE and comment, NOT NULL",
+         "ts datetime DEFAULT current_timestamp() ON UPDATE current_timestamp() COMMENT 'geändert'",
+         [](TFSpalte &e) { e.E_NULL()->setCurrentIndex(1); },
+         "ts datetime NOT NULL DEFAULT current_timestamp() ON UPDATE current_timestamp() COMMENT 'geändert'"},
+        {"check constraint, default set", "p int(11) CHECK (p > 0)",
+         [](TFSpalte &e) { e.E_Default()->setText("5"); }, "p int(11) DEFAULT 5 CHECK (p > 0)"},
+        {"character set and collation, type",
+         "l varchar(20) CHARACTER SET latin1 COLLATE latin1_german1_ci "
+         "NOT NULL DEFAULT 'x' COMMENT 'Ort'",
+         [](TFSpalte &e) {
+             e.E_Type()->setCurrentText("char");
+             e.E_Size()->setText("30");
+         },
+         "l char(30) CHARACTER SET latin1 COLLATE latin1_german1_ci NOT NULL DEFAULT 'x' COMMENT 'Ort'"},
+        {"auto_increment added, comment kept", "k int(11) NOT NULL COMMENT 'Schlüssel'",
+         [](TFSpalte &e) { e.CB_auto()->setChecked(true); },
+         "k int(11) NOT NULL AUTO_INCREMENT COMMENT 'Schlüssel'"},
+        {"default removed, SRID kept", "g point DEFAULT NULL REF_SYSTEM_ID=4326",
+         [](TFSpalte &e) {
+             e.CB_DefaultNULL()->setChecked(false);
+             e.E_NULL()->setCurrentIndex(1);
+         },
+         "g point NOT NULL REF_SYSTEM_ID=4326"},
+    };
+    Open("kunde");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString definition = QString::fromUtf8(c.definition);
+        const QString column = definition.section(' ', 0, 0);
+        const bool key = column == "k";
+        execOrFail(other,
+                   {"DROP TABLE IF EXISTS " + kDbA + ".edited", "DROP TABLE IF EXISTS " + kDbA + ".by_hand",
+                    "CREATE TABLE " + kDbA + ".edited (" + definition + (key ? ", PRIMARY KEY (k)" : "") +
+                        ", other_column int)",
+                    "CREATE TABLE " + kDbA + ".by_hand (" + definition + (key ? ", PRIMARY KEY (k)" : "") +
+                        ", other_column int)",
+                    "ALTER TABLE " + kDbA + ".by_hand MODIFY " + QString::fromUtf8(c.byHand)});
+        main->BaueListe();
+        Click(kDbA, "edited");
+        Select(column);
+        AnswerEditor(c.change);
+        Run("M_SpalteAendern");
+        EXPECT_TRUE(shell.prompts.messages().isEmpty()) << shell.prompts.messages().join("\n").toStdString();
+        shell.prompts.clear();
+        QString expected = ShowCreate("by_hand");
+        expected.replace("by_hand", "edited");
+        EXPECT_EQ(ShowCreate("edited"), expected) << Alters().value(0).toStdString();
+    }
 }

@@ -5,6 +5,7 @@
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLDatasetBase.h"
 #include "core/AppContext.h"
+#include "core/AtomicFile.h"
 #include "core/Prompts.h"
 #include "core/Settings.h"
 #include "shell/CommandRegistry.h"
@@ -16,7 +17,6 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -229,22 +229,12 @@ void SqlMonitor::DeleteContent()
 
 bool SqlMonitor::WriteTo(const QString &fileName, QString *error) const
 {
-    QSaveFile file(fileName);
-    const auto fail = [&] {
-        if (error)
-            *error = file.errorString();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail();
     QByteArray text;
     if (LineCount() > 0)
         for (QTextBlock b = m_main.Control<QPlainTextEdit>("M_Monitor")->document()->begin(); b.isValid();
              b = b.next())
             text += b.text().toUtf8() + "\r\n";
-    if (file.write(text) != text.size() || !file.commit())
-        return fail();
-    return true;
+    return AtomicFile::Write(fileName, text, AtomicFile::NewFileMode::Default, error);
 }
 
 void SqlMonitor::SaveToFile()

@@ -1,5 +1,6 @@
 #include "data/export/ExportWizard.h"
 
+#include "core/AtomicFile.h"
 #include "core/LayerTexts.h"
 #include "core/Prompts.h"
 
@@ -7,6 +8,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -14,7 +16,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -208,8 +213,19 @@ void ExportWizard::SetSettings(const formats::Settings &s)
 void ExportWizard::SavePreset(const QString &path) const
 {
     const formats::Settings s = Settings();
-    QSettings f(path, QSettings::IniFormat);
-    f.clear();
+    // The preset keeps QSettings' INI form, which older presets have and
+    // LoadPreset reads; QSettings writes it into a scratch file (buffered,
+    // so a short write may pass unnoticed there), the scratch file is read
+    // back and compared, and only then are its bytes committed through the
+    // atomic writer: a full disk leaves the preset that was there.
+    const auto failed = [&path](const QString &why) {
+        return formats::FormatError(LayerTexts::Text(LayerTexts::Id::FileNotSaved, {path, why}));
+    };
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw failed(scratch.errorString());
+    const QString scratchPath = scratch.filePath(QStringLiteral("preset.ini"));
+    QSettings f(scratchPath, QSettings::IniFormat);
     f.beginGroup(QStringLiteral("Export"));
     f.setValue(QStringLiteral("Format"), FormatId());
     f.setValue(QStringLiteral("Delimiter"), text(s.delimiter));
@@ -230,7 +246,19 @@ void ExportWizard::SavePreset(const QString &path) const
     f.endGroup();
     f.sync();
     if (f.status() != QSettings::NoError)
-        throw formats::FormatError(LayerTexts::Text(LayerTexts::Id::FileNotSaved, {path, QString()}));
+        throw failed(QString());
+    const QStringList keys = f.allKeys();
+    QSettings back(scratchPath, QSettings::IniFormat);
+    if (back.status() != QSettings::NoError || back.allKeys() != keys ||
+        !std::all_of(keys.begin(), keys.end(),
+                     [&](const QString &k) { return back.value(k).toString() == f.value(k).toString(); }))
+        throw failed(QString());
+    QFile written(scratchPath);
+    QString error;
+    if (!written.open(QIODevice::ReadOnly))
+        throw failed(written.errorString());
+    if (!AtomicFile::Write(path, written.readAll(), AtomicFile::NewFileMode::Default, &error))
+        throw failed(error);
 }
 
 void ExportWizard::LoadPreset(const QString &path)

@@ -1,11 +1,12 @@
 #include "data/import/ImportPresets.h"
 
+#include "core/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -20,12 +21,7 @@ QJsonObject readAll(const QString &path)
 bool writeAll(const QString &folder, const QString &path, const QJsonObject &all, QString &error)
 {
     QDir().mkpath(folder);
-    QSaveFile file(path);
-    const QByteArray bytes = QJsonDocument(all).toJson();
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    error = file.errorString();
-    return false;
+    return AtomicFile::Write(path, QJsonDocument(all).toJson(), AtomicFile::NewFileMode::Default, &error);
 }
 
 QString charText(QChar c)

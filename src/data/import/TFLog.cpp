@@ -1,12 +1,12 @@
 #include "data/import/TFLog.h"
 
+#include "core/AtomicFile.h"
 #include "core/LayerTexts.h"
 #include "core/Prompts.h"
 #include "shell/Guarded.h"
 #include "ui_TFLog.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 TFLog::TFLog(AppContext &, QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFLog>())
 {
@@ -41,10 +41,10 @@ void TFLog::B_SpeichernClick()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".txt");
-    QSaveFile file(path);
     QByteArray text;
     for (const QString &line : Lines())
         text += line.toUtf8() + "\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        prompts().showError(LayerTexts::Text(LayerTexts::Id::FileNotSaved, {path, file.errorString()}));
+    QString error;
+    if (!AtomicFile::Write(path, text, AtomicFile::NewFileMode::Default, &error))
+        prompts().showError(LayerTexts::Text(LayerTexts::Id::FileNotSaved, {path, error}));
 }

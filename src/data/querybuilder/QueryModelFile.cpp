@@ -1,7 +1,8 @@
 #include "data/querybuilder/QueryModelFile.h"
 
+#include "core/AtomicFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -165,22 +166,7 @@ bool FromText(const QString &text, QueryModel &model)
 
 bool Save(const QString &fileName, const QueryModel &model, QString &reason)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = ToText(model).toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        reason = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        reason = file.errorString();
-        return false;
-    }
-    return true;
+    return AtomicFile::Write(fileName, ToText(model).toUtf8(), AtomicFile::NewFileMode::Default, &reason);
 }
 
 bool Load(const QString &fileName, QueryModel &model, QString &reason)

@@ -1,5 +1,6 @@
 #include "data/sql/SqlScript.h"
 
+#include "access/ClientText.h"
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
 
@@ -37,7 +38,7 @@ QStringList keptWhole(const QString &statement)
 
 } // namespace
 
-SqlScript::SqlScript(const QString &text) : m_utf8(text.toStdString())
+SqlScript::SqlScript(const QString &text) : m_utf8(BytesOfText(text).toStdString())
 {
     m_statements.Split(m_utf8);
 }

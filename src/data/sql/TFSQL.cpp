@@ -1,10 +1,10 @@
 #include "data/sql/TFSQL.h"
 
+#include "access/ClientText.h"
 #include "core/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/LayerTexts.h"
 #include "core/Prompts.h"
-#include "core/TextDecoding.h"
 #include "core/WaitCursor.h"
 #include "data/sql/SqlEditor.h"
 #include "shell/CommandContext.h"
@@ -33,7 +33,6 @@ enum OutcomeText {
     Cancelled = 9167,
     NotSent = 9168,
     MoreRows = 9169,
-    ReadAsWindows1252 = 9170,
 };
 
 QString outcomeText(int id, const QStringList &args = {})
@@ -43,20 +42,11 @@ QString outcomeText(int id, const QStringList &args = {})
         int id;
         const char *english;
     } texts[] = {
-        {ColumnStatement, "Statement"},
-        {ColumnOutcome, "Outcome"},
-        {ColumnWarnings, "Warnings"},
-        {ColumnTime, "Time (ms)"},
-        {RowsAffected, "%s rows affected"},
-        {RowsReturned, "%s rows returned"},
-        {ResultRead, "rows read and not kept"},
-        {Cancelled, "cancelled"},
-        {NotSent, "%s of %s statements sent"},
-        {MoreRows, "%s rows read, more to come"},
-        {ReadAsWindows1252,
-         "The file is not UTF-8 and was read as Windows-1252. Bytes in it that are no text "
-         "(such as binary values of a dump made without --hex-blob) are sent as UTF-8 text "
-         "and arrive changed."},
+        {ColumnStatement, "Statement"},         {ColumnOutcome, "Outcome"},
+        {ColumnWarnings, "Warnings"},           {ColumnTime, "Time (ms)"},
+        {RowsAffected, "%s rows affected"},     {RowsReturned, "%s rows returned"},
+        {ResultRead, "rows read and not kept"}, {Cancelled, "cancelled"},
+        {NotSent, "%s of %s statements sent"},  {MoreRows, "%s rows read, more to come"},
     };
     for (const auto &t : texts)
         if (t.id == id)
@@ -131,12 +121,16 @@ void TFSQL::showEvent(QShowEvent *event)
 
 QString TFSQL::Text() const
 {
-    return ui->M_SQL->text();
+    const std::string_view bytes = TextUtf8();
+    return TextOfBytes(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 void TFSQL::SetText(const QString &text)
 {
-    ui->M_SQL->setText(text);
+    if (HoldsRawBytes(text))
+        setBytes(BytesOfText(text));
+    else
+        ui->M_SQL->setText(text);
 }
 
 void TFSQL::AppendLines(const QStringList &lines)
@@ -178,47 +172,6 @@ void TFSQL::B_BuilderClick()
         SetText(lines.join(QLatin1Char('\n')));
 }
 
-namespace {
-
-// Whether the bytes are UTF-8 as Qt reads it (no overlong forms, no
-// surrogates, nothing above U+10FFFF).
-bool isUtf8(std::string_view s)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
-    const std::size_t n = s.size();
-    for (std::size_t i = 0; i < n;) {
-        const unsigned c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (i + length > n || p[i + 1] < low || p[i + 1] > high)
-            return false;
-        for (std::size_t k = 2; k < length; ++k)
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
-} // namespace
-
 bool TFSQL::LoadFile(const QString &path, QString *error)
 {
     QFile file(path);
@@ -230,13 +183,16 @@ bool TFSQL::LoadFile(const QString &path, QString *error)
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    m_readAsWindows1252 = !isUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    if (m_readAsWindows1252) {
-        SetText(TextDecoding::fromWindows1252(bytes));
-        return true;
-    }
-    // UTF-8 goes to the editor as it is: a script of many megabytes is not
-    // converted to a QString and back.
+    setBytes(bytes);
+    return true;
+}
+
+// The editor holds the bytes as they are (it reads them as UTF-8 and shows
+// a byte that is no UTF-8 as a mark with its value), so that what is sent
+// and saved is the file itself; a script of many megabytes is not converted
+// to a QString and back either.
+void TFSQL::setBytes(QByteArrayView bytes)
+{
     // A new text is no edit to undo, and nobody listens for the changes of
     // loading: without the undo copy and the change notices a script of
     // many megabytes goes in about three times as fast.
@@ -252,7 +208,6 @@ bool TFSQL::LoadFile(const QString &path, QString *error)
     editor.SendScintilla(S::SCI_EMPTYUNDOBUFFER);
     editor.SendScintilla(S::SCI_SETMODEVENTMASK, eventMask);
     editor.SendScintilla(S::SCI_GOTOPOS, 0L);
-    return true;
 }
 
 std::string_view TFSQL::TextUtf8() const
@@ -266,7 +221,9 @@ std::string_view TFSQL::TextUtf8() const
 
 bool TFSQL::SaveFile(const QString &path, QString *error) const
 {
-    return AtomicFile::Write(path, Text().toUtf8(), AtomicFile::NewFileMode::Default, error);
+    const std::string_view bytes = TextUtf8();
+    return AtomicFile::Write(path, QByteArray(bytes.data(), qsizetype(bytes.size())),
+                             AtomicFile::NewFileMode::Default, error);
 }
 
 void TFSQL::B_LadenClick()
@@ -286,8 +243,6 @@ void TFSQL::B_LadenClick()
     }
     if (!loaded)
         prompts().showError(LayerTexts::Text(LayerTexts::Id::FileNotRead, {path, error}));
-    else if (m_readAsWindows1252)
-        prompts().showInfo(outcomeText(ReadAsWindows1252));
 }
 
 void TFSQL::B_SpeichernClick()

@@ -35,19 +35,21 @@ public:
     // disabled.
     void SetQueryBuilder(std::function<bool(QStringList &lines)> builder);
 
+    // The editor's text; bytes that are no UTF-8 are escaped as TextOfBytes
+    // does (access/ClientText.h), and SetText takes them back so.
     QString Text() const;
-    // The editor's text as UTF-8, without a copy: valid until the text
-    // changes.
+    // The editor's bytes (UTF-8 where typed), without a copy: valid until
+    // the text changes.
     std::string_view TextUtf8() const;
     void SetText(const QString &text);
     // Appends lines after whatever the editor holds, each ending a line.
     void AppendLines(const QStringList &lines);
 
-    // Reads a file into the editor (UTF-8, or Windows-1252 when it is no
-    // valid UTF-8, which B_LadenClick tells the user); false with the reason
-    // when it cannot be read.
+    // Reads a file into the editor byte for byte (shown as UTF-8; a byte
+    // that is no UTF-8 shows as a mark and is kept, and sent, as it is);
+    // false with the reason when it cannot be read.
     bool LoadFile(const QString &path, QString *error);
-    // Writes the editor text to a file as UTF-8, atomically.
+    // Writes the editor's bytes to a file, atomically.
     bool SaveFile(const QString &path, QString *error) const;
 
     // Shows the outcome of each statement of a run, and a last line that
@@ -72,6 +74,7 @@ protected:
 
 private:
     QString text(int id) const;
+    void setBytes(QByteArrayView bytes);
 
     std::unique_ptr<Ui::TFSQL> ui;
     AppContext &m_ctx;
@@ -79,5 +82,4 @@ private:
     std::function<QStringList()> m_names;
     std::function<bool(QStringList &)> m_builder;
     SqlCompletion *m_completion = nullptr;
-    bool m_readAsWindows1252 = false; // by the last LoadFile
 };

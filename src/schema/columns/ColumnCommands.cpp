@@ -175,7 +175,6 @@ void ColumnCommands::M_SpalteAendernClick()
     const QString column = row("Field");
     if (column.isEmpty())
         return;
-    TMySQLServer &server = m_main.MainServer();
     Existing old;
     if (!readEditable(column, old))
         return;
@@ -196,47 +195,118 @@ void ColumnCommands::M_SpalteAendernClick()
     e.CB_auto()->setChecked(row("Extra").contains(QLatin1String("auto_increment"), Qt::CaseInsensitive));
     e.E_Field()->setEnabled(false);
     const qint64 position = m_main.Q_1().RecNo();
+    const int oldNull = e.E_NULL()->currentIndex();
+    const bool oldAuto = e.CB_auto()->isChecked();
     if (prompts().showModal(&e) == QDialog::Accepted) {
         const QString keyword = e.E_Type()->currentText();
         const bool sameType = keyword.compare(type.keyword, Qt::CaseInsensitive) == 0;
-        QString defaultPart;
+        const bool typeChanged = !sameType || e.E_Size()->text() != type.size;
         const bool defaultUntouched =
             e.E_Default()->text() == shownDefault && e.CB_DefaultNULL()->isChecked() == defaultNull;
-        if (e.CB_DefaultNULL()->isChecked()) {
-            defaultPart = QStringLiteral(" DEFAULT NULL ");
-        } else if (defaultUntouched && old.defaultKind == Existing::Default::Expression) {
-            defaultPart = QStringLiteral(" default ") + old.defaultValue + " ";
-        } else if (defaultUntouched && old.defaultKind == Existing::Default::None) {
-            defaultPart = QStringLiteral(" ");
-        } else if (!e.E_Default()->text().isEmpty() ||
-                   (defaultUntouched && old.defaultKind == Existing::Default::Literal)) {
-            defaultPart =
-                QStringLiteral(" default ") + ColumnDefinition::Literal(server, e.E_Default()->text()) + " ";
-        } else if (e.CB_auto()->isChecked() || ColumnDefinition::TakesNoEmptyDefault(keyword)) {
-            defaultPart = QStringLiteral(" ");
-        } else {
-            defaultPart = QStringLiteral(" default '' ");
+        const bool nullChanged = e.E_NULL()->currentIndex() != oldNull;
+        const bool autoChanged = e.CB_auto()->isChecked() != oldAuto;
+        // OK without a change changes nothing: no statement at all (an ALTER
+        // would rebuild the table, and a system-versioned one refuses it).
+        if (typeChanged || !defaultUntouched || nullChanged || autoChanged) {
+            const QString sql = old.definition.isEmpty()
+                                    ? rebuiltModify(e, column, old, type, defaultNull, shownDefault)
+                                    : editedModify(e, column, old, type);
+            WorkingWindowScope working(m_main.Working());
+            send(sql);
         }
-        const QString onUpdate =
-            old.onUpdate.isEmpty() ? QString() : QStringLiteral("on update ") + old.onUpdate + " ";
-        const QString charset = ColumnDefinition::IsCharacterType(keyword) ? old.charset : QString();
-        const QString comment = old.comment.isEmpty() ? QString()
-                                                      : QStringLiteral(" COMMENT ") +
-                                                            ColumnDefinition::Literal(server, old.comment);
-        const QString sql = QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(m_main.CurrentTable()) +
-                            " MODIFY " + server.QuoteIdentifier(column) + " " +
-                            ColumnDefinition::TypeText(server, keyword, e.E_Size()->text(),
-                                                       sameType ? type.suffix : QString()) +
-                            charset + defaultPart + onUpdate + " " +
-                            (e.CB_auto()->isChecked() ? QStringLiteral("auto_increment") : QString()) + " " +
-                            nullText(e) + comment + "  ;";
-        WorkingWindowScope working(m_main.Working());
-        send(sql);
     }
     m_main.RefreshStructure();
     TMySQLDataset &q1 = m_main.Q_1();
     if (q1.Active() && position >= 0 && position < q1.RecordCount())
         q1.SetRecNo(position);
+}
+
+namespace {
+
+// The DEFAULT clause for an edited default: NULL, the literal typed, or for
+// an emptied field none where '' is no value of the type, else ''.
+QString defaultClauseOf(TMySQLServer &server, const TFSpalte &e, const QString &keyword)
+{
+    if (e.CB_DefaultNULL()->isChecked())
+        return QStringLiteral("DEFAULT NULL");
+    if (!e.E_Default()->text().isEmpty())
+        return QStringLiteral("DEFAULT ") + ColumnDefinition::Literal(server, e.E_Default()->text());
+    if (e.CB_auto()->isChecked() || ColumnDefinition::TakesNoEmptyDefault(keyword))
+        return QString();
+    return QStringLiteral("DEFAULT ''");
+}
+
+} // namespace
+
+// The column's definition as SHOW CREATE TABLE gives it, with only what the
+// user changed in the editor replaced: every attribute the editor has no
+// field for (CHECK, INVISIBLE, COMPRESSED, generation, ...) stays.
+QString ColumnCommands::editedModify(const TFSpalte &e, const QString &column, const Existing &old,
+                                     const ColumnDefinition::TypeParts &type)
+{
+    TMySQLServer &server = m_main.MainServer();
+    const QString keyword = e.E_Type()->currentText();
+    const bool sameType = keyword.compare(type.keyword, Qt::CaseInsensitive) == 0;
+    ColumnDefinition::Edit edit;
+    if (!sameType || e.E_Size()->text() != type.size) {
+        edit.type = ColumnDefinition::TypeText(server, keyword, e.E_Size()->text(),
+                                               sameType ? type.suffix : QString());
+        edit.dropCharset = !ColumnDefinition::IsCharacterType(keyword);
+    }
+    const bool defaultNull = old.defaultKind == Existing::Default::Null;
+    const QString shownDefault = defaultNull ? QString() : old.defaultValue;
+    if (e.E_Default()->text() != shownDefault || e.CB_DefaultNULL()->isChecked() != defaultNull)
+        edit.defaultClause = defaultClauseOf(server, e, keyword);
+    const bool notNull = e.E_NULL()->currentIndex() == 1;
+    if (notNull != (row("Null") != QLatin1String("YES")))
+        edit.notNull = notNull;
+    const bool autoIncrement = e.CB_auto()->isChecked();
+    if (autoIncrement != row("Extra").contains(QLatin1String("auto_increment"), Qt::CaseInsensitive))
+        edit.autoIncrement = autoIncrement;
+    return QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(m_main.CurrentTable()) + " MODIFY " +
+           server.QuoteIdentifier(column) + " " + ColumnDefinition::EditDefinition(old.definition, edit);
+}
+
+// Without SHOW CREATE TABLE (the oldest servers) the definition is built
+// from the editor and what DESC tells.
+QString ColumnCommands::rebuiltModify(const TFSpalte &e, const QString &column, const Existing &old,
+                                      const ColumnDefinition::TypeParts &type, bool defaultNull,
+                                      const QString &shownDefault)
+{
+    TMySQLServer &server = m_main.MainServer();
+    const QString keyword = e.E_Type()->currentText();
+    const bool sameType = keyword.compare(type.keyword, Qt::CaseInsensitive) == 0;
+    QString defaultPart;
+    const bool defaultUntouched =
+        e.E_Default()->text() == shownDefault && e.CB_DefaultNULL()->isChecked() == defaultNull;
+    if (e.CB_DefaultNULL()->isChecked()) {
+        defaultPart = QStringLiteral(" DEFAULT NULL ");
+    } else if (defaultUntouched && old.defaultKind == Existing::Default::Expression) {
+        defaultPart = QStringLiteral(" default ") + old.defaultValue + " ";
+    } else if (defaultUntouched && old.defaultKind == Existing::Default::None) {
+        defaultPart = QStringLiteral(" ");
+    } else if (!e.E_Default()->text().isEmpty() ||
+               (defaultUntouched && old.defaultKind == Existing::Default::Literal)) {
+        defaultPart =
+            QStringLiteral(" default ") + ColumnDefinition::Literal(server, e.E_Default()->text()) + " ";
+    } else if (e.CB_auto()->isChecked() || ColumnDefinition::TakesNoEmptyDefault(keyword)) {
+        defaultPart = QStringLiteral(" ");
+    } else {
+        defaultPart = QStringLiteral(" default '' ");
+    }
+    const QString onUpdate =
+        old.onUpdate.isEmpty() ? QString() : QStringLiteral("on update ") + old.onUpdate + " ";
+    const QString charset = ColumnDefinition::IsCharacterType(keyword) ? old.charset : QString();
+    const QString comment =
+        old.comment.isEmpty() ? QString()
+                              : QStringLiteral(" COMMENT ") + ColumnDefinition::Literal(server, old.comment);
+    return QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(m_main.CurrentTable()) + " MODIFY " +
+           server.QuoteIdentifier(column) + " " +
+           ColumnDefinition::TypeText(server, keyword, e.E_Size()->text(),
+                                      sameType ? type.suffix : QString()) +
+           charset + defaultPart + onUpdate + " " +
+           (e.CB_auto()->isChecked() ? QStringLiteral("auto_increment") : QString()) + " " + nullText(e) +
+           comment + "  ;";
 }
 
 void ColumnCommands::M_SpalteLoeschenClick()

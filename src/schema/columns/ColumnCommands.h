@@ -12,8 +12,9 @@ class TFSpalte;
 // column, add and remove auto_increment. Each sends one ALTER TABLE through
 // Q_2 in the current database and re-reads the structure grid; a refused
 // statement reaches the error box and leaves the grid as it was. Names are
-// quoted, values escaped; an edit changes only what the user changed (the
-// column's default, ON UPDATE, comment and character set are kept).
+// quoted, values escaped; an edit changes only what the user changed in the
+// column's own definition (every other attribute is kept), and an edit
+// without a change sends nothing.
 class ColumnCommands : public MainFeature
 {
 public:
@@ -37,6 +38,11 @@ private:
     // generated column, which MODIFY would turn into a plain one.
     bool readEditable(const QString &column, ColumnDefinition::Existing &out);
     void send(const QString &sql);
+    QString editedModify(const TFSpalte &e, const QString &column, const ColumnDefinition::Existing &old,
+                         const ColumnDefinition::TypeParts &type);
+    QString rebuiltModify(const TFSpalte &e, const QString &column, const ColumnDefinition::Existing &old,
+                          const ColumnDefinition::TypeParts &type, bool defaultNull,
+                          const QString &shownDefault);
 
     MainFrame &m_main;
 };

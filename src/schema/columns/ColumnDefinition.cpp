@@ -5,6 +5,8 @@
 #include "dataset/TField.h"
 #include "shell/CommandContext.h"
 
+#include <vector>
+
 namespace ColumnDefinition {
 
 namespace {
@@ -57,11 +59,16 @@ int matchingParen(const QString &s, int open)
     return -1;
 }
 
+struct Span
+{
+    int start, end;
+};
+
 // Words, quoted texts and parenthesised groups; a word directly followed by
 // a group stays one token (int(10), current_timestamp()).
-QStringList tokens(const QString &s)
+std::vector<Span> tokenSpans(const QString &s)
 {
-    QStringList out;
+    std::vector<Span> out;
     int i = 0;
     while (i < s.size()) {
         if (s.at(i).isSpace()) {
@@ -83,8 +90,16 @@ QStringList tokens(const QString &s)
                 }
             }
         }
-        out << s.mid(start, i - start);
+        out.push_back({start, i});
     }
+    return out;
+}
+
+QStringList tokens(const QString &s)
+{
+    QStringList out;
+    for (const Span &t : tokenSpans(s))
+        out << s.mid(t.start, t.end - t.start);
     return out;
 }
 
@@ -215,6 +230,141 @@ bool IsCharacterType(const QString &keyword)
 QString Literal(TMySQLServer &server, const QString &value)
 {
     return QLatin1Char('\'') + server.EscapeString(value) + QLatin1Char('\'');
+}
+
+QString EditDefinition(const QString &definition, const Edit &edit)
+{
+    const std::vector<Span> spans = tokenSpans(definition);
+    const int n = int(spans.size());
+    const auto word = [&](int i) {
+        return i < n ? definition.mid(spans[size_t(i)].start, spans[size_t(i)].end - spans[size_t(i)].start)
+                     : QString();
+    };
+    // The parts an edit may touch, as token ranges [first, last].
+    struct Range
+    {
+        int first = -1, last = -1;
+        bool found() const { return first >= 0; }
+    };
+    Range type, nullity, deflt, autoInc;
+    std::vector<Range> charset;
+    int typeBlockEnd = -1; // the last token of the type with its character set and compression
+    if (n > 0) {
+        type = {0, 0};
+        while (type.last + 1 < n &&
+               (is(word(type.last + 1), "unsigned") || is(word(type.last + 1), "signed") ||
+                is(word(type.last + 1), "zerofill")))
+            ++type.last;
+        typeBlockEnd = type.last;
+    }
+    for (int i = type.last + 1; i < n; ++i) {
+        const QString w = word(i);
+        if (is(w, "CHARACTER") && is(word(i + 1), "SET") && i + 2 < n) {
+            charset.push_back({i, i + 2});
+            i += 2;
+        } else if ((is(w, "CHARSET") || is(w, "COLLATE")) && i + 1 < n) {
+            charset.push_back({i, i + 1});
+            ++i;
+        } else if (w.startsWith(QLatin1String("/*!"))) {
+            // A versioned comment right after the type belongs to it
+            // (MariaDB's "/*!100301 COMPRESSED*/", MySQL's SRID).
+            const bool ofType = i == typeBlockEnd + 1;
+            while (i + 1 < n && !word(i).endsWith(QLatin1String("*/")))
+                ++i;
+            if (ofType)
+                typeBlockEnd = i;
+            continue;
+        } else if (is(w, "COMPRESSED") && i == typeBlockEnd + 1) {
+            typeBlockEnd = i;
+            continue;
+        } else if (is(w, "NOT") && is(word(i + 1), "NULL") && !nullity.found()) {
+            nullity = {i, i + 1};
+            ++i;
+        } else if (is(w, "NULL") && !nullity.found()) {
+            nullity = {i, i};
+        } else if (is(w, "DEFAULT") && i + 1 < n && !deflt.found()) {
+            deflt = {i, i + 1};
+            ++i;
+        } else if (is(w, "AUTO_INCREMENT")) {
+            autoInc = {i, i};
+        } else if (is(w, "COMMENT") || is(w, "CHECK") || is(w, "CONSTRAINT") || is(w, "REFERENCES") ||
+                   is(w, "ON") || is(w, "AS") || is(w, "GENERATED")) {
+            // Their operand is one token; skip it so that a word inside (a
+            // comment 'NULL') is never taken for an attribute.
+            if (is(w, "ON") || is(w, "CONSTRAINT"))
+                i += 2;
+            else if (is(w, "GENERATED"))
+                i += 3; // GENERATED ALWAYS AS (expr)
+            else
+                i += 1;
+        }
+        if (!charset.empty() && charset.back().last == i && charset.back().first == typeBlockEnd + 1)
+            typeBlockEnd = i;
+    }
+
+    // Each token's text, replaced or dropped, and text inserted after a token.
+    std::vector<QString> out(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        out[size_t(i)] = word(i);
+    std::vector<QString> after(size_t(n) + 1);
+    const auto replace = [&](Range r, const QString &text) {
+        out[size_t(r.first)] = text;
+        for (int i = r.first + 1; i <= r.last; ++i)
+            out[size_t(i)].clear();
+    };
+    const auto insertAfter = [&](int token, const QString &text) { after[size_t(token + 1)] += text; };
+    if (edit.type && type.found())
+        replace(type, *edit.type);
+    if (edit.dropCharset)
+        for (const Range &r : charset)
+            replace(r, QString());
+    const QString nullText =
+        edit.notNull && *edit.notNull ? QStringLiteral("NOT NULL") : QStringLiteral("NULL");
+    if (edit.notNull) {
+        if (nullity.found())
+            replace(nullity, nullText);
+        else if (deflt.found())
+            insertAfter(deflt.first - 1, nullText);
+        else
+            insertAfter(typeBlockEnd, nullText);
+    }
+    if (edit.defaultClause) {
+        if (deflt.found())
+            replace(deflt, *edit.defaultClause);
+        else if (!edit.defaultClause->isEmpty())
+            insertAfter(nullity.found() ? nullity.last : typeBlockEnd, *edit.defaultClause);
+    }
+    if (edit.autoIncrement) {
+        if (autoInc.found() && !*edit.autoIncrement)
+            replace(autoInc, QString());
+        else if (!autoInc.found() && *edit.autoIncrement)
+            insertAfter(deflt.found()     ? deflt.last
+                        : nullity.found() ? nullity.last
+                                          : typeBlockEnd,
+                        QStringLiteral("AUTO_INCREMENT"));
+    }
+
+    // The blanks between tokens stay as they were; a dropped token takes the
+    // blank before it along.
+    QString text;
+    int from = 0;
+    for (int i = 0; i <= n; ++i) {
+        if (!after[size_t(i)].isEmpty()) {
+            if (!text.isEmpty())
+                text += QLatin1Char(' ');
+            text += after[size_t(i)];
+        }
+        if (i == n)
+            break;
+        const QString gap = definition.mid(from, spans[size_t(i)].start - from);
+        from = spans[size_t(i)].end;
+        if (out[size_t(i)].isEmpty())
+            continue;
+        if (!text.isEmpty())
+            text += gap.isEmpty() ? QStringLiteral(" ") : gap;
+        text += out[size_t(i)];
+    }
+    return text;
 }
 
 Existing Parse(const QString &definition)

@@ -53,6 +53,22 @@ struct Existing
     bool generated = false;
 };
 
+// What an edit changes in a column's definition; what it leaves unset stays
+// as the definition has it, word for word.
+struct Edit
+{
+    std::optional<QString> type;          // the new type text ("varchar(20)", "int(10) unsigned")
+    bool dropCharset = false;             // the new type carries no character set
+    std::optional<bool> notNull;          // NOT NULL, or NULL
+    std::optional<QString> defaultClause; // "DEFAULT ...", or empty for none
+    std::optional<bool> autoIncrement;
+};
+
+// The definition with the edit's parts replaced, inserted or removed and
+// everything else (CHECK constraints, INVISIBLE, COMPRESSED, ON UPDATE,
+// SRID, generation, WITHOUT SYSTEM VERSIONING, COMMENT, ...) kept as it stands.
+QString EditDefinition(const QString &definition, const Edit &edit);
+
 // Parses one column definition (the text after the name).
 Existing Parse(const QString &definition);
 // Finds the column's line in a CREATE TABLE text; nullopt when it is not there.

@@ -1,6 +1,8 @@
 // The SQL monitor and the query summary line.
 #include "mainwindow/MainWindowFixture.h"
 
+#include "support/OldFileStays.h"
+
 #include "core/IniFile.h"
 #include "shell/TPanel.h"
 
@@ -122,4 +124,17 @@ TEST_F(MainWindowTest, TheViewSwitchesAreStoredInViewAndMarkedWhenTheMenuOpens)
     Form().M_Query->trigger();
     EXPECT_TRUE(settings.ReadBool("VIEW", "QUERY", false));
     EXPECT_FALSE(Form().P_Query->isHidden());
+}
+
+TEST_F(MainWindowTest, SavingOnAFullDiskReportsItAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("monitor.sql");
+    for (int i = 0; i < 100; ++i)
+        Monitor().Log(QString("SELECT %1, '%2'").arg(i).arg(QString(40, 'x')), "0");
+    ExpectOldFileStays(file, [&] {
+        shell.prompts.answerFile(file);
+        Popups().Savetofile1->trigger();
+        EXPECT_EQ(shell.prompts.messages().size(), 1);
+    });
 }

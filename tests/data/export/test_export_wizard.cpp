@@ -7,6 +7,7 @@
 #include "data/TFDaten.h"
 #include "data/export/ExportWizard.h"
 #include "formats/TableFormat.h"
+#include "support/OldFileStays.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -181,4 +182,19 @@ TEST_F(ExportWizardTest, PresetsKeepEverySetting)
     EXPECT_EQ(t.falseText, s.falseText);
     EXPECT_EQ(t.blankZeros, s.blankZeros);
     EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('\n').toStdString();
+}
+
+TEST_F(ExportWizardTest, APresetSavedOnAFullDiskIsReportedAndTheOldFileStays)
+{
+    ExportWizard w([this](int id) { return main->GetText(id); }, dir.filePath(QStringLiteral("presets")));
+    formats::Settings s;
+    s.currency = QString(5000, 'c');
+    w.SetSettings(s);
+    w.show();
+    const QString file = dir.filePath(QStringLiteral("preset.ini"));
+    ExpectOldFileStays(file, [&] {
+        prompts.answerFile(file);
+        ::Click(w, "B_SpecSave");
+        EXPECT_EQ(prompts.messages().size(), 1);
+    });
 }

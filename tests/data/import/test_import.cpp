@@ -6,11 +6,13 @@
 
 #include "access/TMySQLDataset.h"
 #include "data/import/ImportCommands.h"
+#include "data/import/ImportPresets.h"
 #include "data/import/ImportTexts.h"
 #include "data/import/ImportWizard.h"
 #include "data/import/TFLog.h"
 #include "formats/readers/ReaderTexts.h"
 #include "shell/WindowRegistry.h"
+#include "support/OldFileStays.h"
 
 #include <QListWidget>
 #include <QRegularExpression>
@@ -250,6 +252,38 @@ TEST_F(ImportTest, TheLogWindowSavesItsLinesOnePerLine)
     EXPECT_EQ(saved.readAll(), "Line 2: 1366 - first\nLine 9: 1062 - second\n");
     EXPECT_EQ(log->windowTitle(), "Log ...");
     log->hide();
+}
+
+TEST_F(ImportTest, TheLogOnAFullDiskIsReportedAndTheOldFileStays)
+{
+    TFLog *log = main->Windows().Find<TFLog>();
+    ASSERT_NE(log, nullptr);
+    QStringList lines;
+    for (int i = 0; i < 100; ++i)
+        lines << QString("Line %1: 1366 - %2").arg(i).arg(QString(40, 'e'));
+    log->SetLines(lines);
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    ExpectOldFileStays(path, [&] {
+        shell.prompts.answerFile(path);
+        ::Click(*log, "B_Speichern");
+        ASSERT_EQ(shell.prompts.messages().size(), 1);
+        EXPECT_TRUE(shell.prompts.messages()[0].contains(path));
+    });
+}
+
+TEST(ImportPresetsTest, ASaveOnAFullDiskFailsAndKeepsThePresetsThatWereThere)
+{
+    QTemporaryDir dir;
+    ImportPresets presets(dir.path());
+    ImportPreset big;
+    big.format = QStringLiteral("csv");
+    for (int i = 0; i < 200; ++i)
+        big.mapping.insert(QString("field_%1").arg(i), QString("column %1").arg(i));
+    ExpectOldFileStays(presets.FilePath(), [&] {
+        QString error;
+        EXPECT_FALSE(presets.Save(QStringLiteral("big"), big, error));
+        EXPECT_FALSE(error.isEmpty());
+    });
 }
 
 } // namespace

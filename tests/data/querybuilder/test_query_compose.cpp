@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+#include "support/OldFileStays.h"
+
 namespace {
 
 class QueryComposeTest : public MainWindowTest
@@ -227,3 +229,18 @@ TEST(QueryModelFileTest, FileHasItsHeaderAndRefusesOtherText)
 }
 
 } // namespace
+
+TEST(QueryModelFileTest, ASaveOnAFullDiskFailsAndKeepsTheOldFile)
+{
+    QueryModel m;
+    m.database = "db";
+    m.tables = {{"t", QPointF(1, 2)}};
+    m.columns = {col("t", "x", [](QueryColumn &q) { q.criteria[0] = "= '" + QString(5000, 'v') + "'"; })};
+    QTemporaryDir dir;
+    const QString file = dir.filePath("q.qbf");
+    ExpectOldFileStays(file, [&] {
+        QString reason;
+        EXPECT_FALSE(QueryModelFile::Save(file, m, reason));
+        EXPECT_FALSE(reason.isEmpty());
+    });
+}

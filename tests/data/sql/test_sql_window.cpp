@@ -213,21 +213,27 @@ TEST_F(SqlWindowTest, LoadAndSaveKeepTheTextByteForByte)
     ::Click(*sql, "B_Laden");
     EXPECT_EQ(sql->Text(), text);
 
-    // A file of an older program, in Windows-1252.
+    // A file that is not UTF-8 (Windows-1252 text, raw bytes) is kept byte
+    // for byte: its bytes are what the editor holds, sends and saves.
+    const QByteArray raw("SELECT 'Gr\xC3\xBC\xC3\x9F"
+                         "e', '\xE4\x80\xFF';");
     QFile old(dir.filePath("old.sql"));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("SELECT '\xE4\x80';");
+    old.write(raw);
     old.close();
     prompts.answerFile(old.fileName());
     ::Click(*sql, "B_Laden");
-    EXPECT_EQ(sql->Text(), QString::fromUtf8("SELECT 'ä€';"));
-
-    EXPECT_EQ(prompts.messages(), QStringList{Text(9170)}); // the user is told
+    EXPECT_EQ(QByteArray(sql->TextUtf8().data(), qsizetype(sql->TextUtf8().size())), raw);
+    EXPECT_TRUE(sql->Text().startsWith(QString::fromUtf8("SELECT 'Grüße', '"))); // UTF-8 shows as text
+    prompts.answerFile(dir.filePath("again.sql"));
+    ::Click(*sql, "B_Speichern");
+    EXPECT_EQ(readFile(dir.filePath("again.sql")), raw);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('\n').toStdString();
 
     prompts.answerFile(dir.filePath("missing.sql"));
     ::Click(*sql, "B_Laden");
-    EXPECT_EQ(prompts.messages(), QStringList({Text(9170), Text(9109)}));
-    EXPECT_EQ(sql->Text(), QString::fromUtf8("SELECT 'ä€';"));
+    EXPECT_EQ(prompts.messages(), QStringList({Text(9109)}));
+    EXPECT_EQ(QByteArray(sql->TextUtf8().data(), qsizetype(sql->TextUtf8().size())), raw);
 }
 
 TEST_F(SqlWindowTest, CompletionOffersWordsTablesAndColumnsOfTheCurrentDatabase)
@@ -333,6 +339,133 @@ TEST_F(SqlWindowTest, ADumpWithRoutinesAndTriggersLoadsAsWithTheCommandLineClien
     // Every statement of the dump ran; none failed.
     for (const QString &row : Outcomes())
         EXPECT_FALSE(row.contains(" - ")) << row.toStdString();
+}
+
+// A dump that holds raw bytes of binary values inside its string literals
+// (so it is no valid UTF-8), names and values with umlauts and emoji, a
+// routine, a trigger, a view and an event arrives through the window as it
+// arrives through the command-line client: every table, every byte, every
+// object the same.
+TEST_F(SqlWindowTest, ADumpWithRawBytesArrivesByteForByteAsThroughTheClient)
+{
+    const QString source = "qzsql_bytes_source", client = "qzsql_bytes_client", window = "qzsql_bytes_window";
+    extraDatabases << source << client << window;
+    execOrFail(
+        other,
+        {"DROP DATABASE IF EXISTS " + source, "DROP DATABASE IF EXISTS " + client,
+         "DROP DATABASE IF EXISTS " + window, "CREATE DATABASE " + source, "CREATE DATABASE " + client,
+         "CREATE DATABASE " + window, "USE " + source,
+         QString::fromUtf8("CREATE TABLE `Grüße` (id INT PRIMARY KEY, `Straße😀` VARCHAR(40), bn BINARY(4), "
+                           "vb VARBINARY(8), bl BLOB, bi BIT(8), l1 TEXT CHARACTER SET latin1)"),
+         QString::fromUtf8("INSERT INTO `Grüße` VALUES "
+                           "(1, 'Grüße 😀 Cäcilie', x'00275CFF', x'FF5C2700', x'00FF275C0D0A1A', b'11111111', "
+                           "'Grüße'), "
+                           "(2, 'a''b\\\\c', x'FFFFFFFF', x'', x'FF', b'00000000', NULL), "
+                           "(3, NULL, x'27272727', x'5C', x'00', b'00100111', 'ß')"),
+         QString::fromUtf8("CREATE TABLE `Kunde_ü` (k INT PRIMARY KEY, n VARCHAR(20))"),
+         QString::fromUtf8("INSERT INTO `Kunde_ü` VALUES (1, 'Zoë'), (2, '🙂')"),
+         QString::fromUtf8("CREATE VIEW `Sicht_ä` AS SELECT id, `Straße😀` FROM `Grüße` WHERE bi <> 0"),
+         QString::fromUtf8("CREATE PROCEDURE `prüfe`(IN x INT) BEGIN\n  SELECT COUNT(*) FROM `Grüße` "
+                           "WHERE id > x; -- zählen;\n  SELECT 'ä;😀';\nEND"),
+         QString::fromUtf8("CREATE TRIGGER `tr_ü` BEFORE INSERT ON `Kunde_ü` FOR EACH ROW "
+                           "SET NEW.n = CONCAT(NEW.n, ';ä')"),
+         QString::fromUtf8("CREATE EVENT `ev_ö` ON SCHEDULE EVERY 1 DAY STARTS '2030-01-01 00:00:00' DISABLE "
+                           "DO DELETE FROM `Kunde_ü` WHERE k < 0")});
+
+    ServerEnv env;
+    QString why;
+    ASSERT_TRUE(ReadServerEnv(env, &why)) << why.toStdString();
+    const auto run = [&](const QString &program, const QStringList &arguments, const QByteArray &input) {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("MYSQL_PWD", env.password);
+        p.setProcessEnvironment(e);
+        p.start(program, QStringList{"--no-defaults", "-h", env.host, "-P", QString::number(env.port), "-u",
+                                     env.user} +
+                             arguments);
+        EXPECT_TRUE(p.waitForStarted()) << program.toStdString();
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return p.readAllStandardOutput();
+    };
+    const QByteArray dump = run("mariadb-dump", {"--routines", "--triggers", "--events", source}, {});
+    ASSERT_NE(QString::fromUtf8(dump).toUtf8(), dump) << "the dump holds raw bytes";
+    ASSERT_TRUE(dump.contains("\xFF")) << dump.toStdString();
+    run("mariadb", {client}, dump);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dump.sql");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dump);
+    }
+    main->BaueListe();
+    Click(window);
+    prompts.answerModal([&](QObject *) {
+        prompts.answerFile(path);
+        ::Click(*sql, "B_Laden");
+        // The editor holds the file; its UTF-8 shows as text.
+        EXPECT_EQ(QByteArray(sql->TextUtf8().data(), qsizetype(sql->TextUtf8().size())), dump);
+        EXPECT_TRUE(
+            sql->Text().contains(QString::fromUtf8("INSERT INTO `Grüße` VALUES (1,'Grüße 😀 Cäcilie'")));
+        return 1;
+    });
+    prompts.answerMessage(Prompts::Button::No); // the last statement returns no rows
+    main->Commands().Run(Form().M_SQL);
+    EXPECT_EQ(prompts.messages(), QStringList{Text(9123)});
+    for (const QString &row : Outcomes())
+        EXPECT_FALSE(row.contains(" - ")) << row.toStdString();
+
+    const QStringList tables = allRows(other, "SHOW FULL TABLES FROM " + client);
+    EXPECT_EQ(tables.size(), 3);
+    EXPECT_EQ(allRows(other, "SHOW FULL TABLES FROM " + window), tables);
+    for (const QString &row : tables) {
+        if (row.section('|', 1) != "BASE TABLE")
+            continue;
+        const QString table = "`" + row.section('|', 0, 0) + "`";
+        SCOPED_TRACE(table.toStdString());
+        const auto checksum = [&](const QString &db) {
+            return allRows(other, "CHECKSUM TABLE " + db + "." + table).value(0).section('|', 1);
+        };
+        EXPECT_FALSE(checksum(client).isEmpty());
+        EXPECT_EQ(checksum(window), checksum(client));
+    }
+    EXPECT_EQ(
+        allRows(other, QString::fromUtf8("SELECT id, HEX(`Straße😀`), HEX(bn), HEX(vb), HEX(bl), HEX(bi), "
+                                         "HEX(l1) FROM " +
+                                         window + ".`Grüße` ORDER BY id")),
+        allRows(other, QString::fromUtf8("SELECT id, HEX(`Straße😀`), HEX(bn), HEX(vb), HEX(bl), HEX(bi), "
+                                         "HEX(l1) FROM " +
+                                         source + ".`Grüße` ORDER BY id")));
+
+    const QStringList compared = {
+        "SELECT ROUTINE_NAME, ROUTINE_TYPE, ROUTINE_DEFINITION, IS_DETERMINISTIC, SQL_MODE, DEFINER, "
+        "CHARACTER_SET_CLIENT, COLLATION_CONNECTION "
+        "FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' ORDER BY ROUTINE_NAME",
+        "SELECT TRIGGER_NAME, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, ACTION_TIMING, ACTION_STATEMENT, "
+        "SQL_MODE, "
+        "DEFINER, CHARACTER_SET_CLIENT "
+        "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' ORDER BY TRIGGER_NAME",
+        "SELECT TABLE_NAME, REPLACE(VIEW_DEFINITION, '`%1`', '`db`'), CHECK_OPTION, DEFINER, SECURITY_TYPE "
+        "FROM information_schema.VIEWS WHERE TABLE_SCHEMA = '%1' ORDER BY TABLE_NAME",
+        "SELECT EVENT_NAME, EVENT_DEFINITION, INTERVAL_VALUE, INTERVAL_FIELD, STARTS, STATUS, DEFINER "
+        "FROM information_schema.EVENTS WHERE EVENT_SCHEMA = '%1' ORDER BY EVENT_NAME",
+        "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, CHARACTER_SET_NAME FROM information_schema.COLUMNS "
+        "WHERE TABLE_SCHEMA = '%1' ORDER BY TABLE_NAME, ORDINAL_POSITION",
+    };
+    for (const QString &q : compared) {
+        SCOPED_TRACE(q.toStdString());
+        const QStringList byClient = allRows(other, q.arg(client));
+        EXPECT_FALSE(byClient.isEmpty());
+        EXPECT_EQ(allRows(other, q.arg(window)), byClient);
+    }
+    EXPECT_TRUE(
+        allRows(other, "SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
+                           window + "'")
+            .contains(QString::fromUtf8("prüfe")));
 }
 
 } // namespace
