@@ -42,7 +42,7 @@ public:
     void Attach(CommandContext &main, RecordSearch *search, TFFilter *filter);
 
     // The window-wide flags and the look the showing command chooses.
-    void SetDetailPanel(bool on) { m_detailPanel = on; }
+    void SetDetailPanel(bool on);
     // An editable grid with the insert, append and delete buttons, or a
     // read-only grid without them.
     void SetEditable(bool editable);
@@ -92,13 +92,16 @@ private:
     TMySQLDataset &q2() const;
     void postPending();
     void unbindDetail();
+    // Memo cells read "(MEMO)" only where the detail panel shows their value.
+    void updateMemoMarkers();
     void updateCounters();
     TField *selectedField() const;
     void putInEditMode();
     // The file dialogs of the detail editors: a file that does not exist
     // gives text 9109; a write that fails is reported and changes nothing.
-    std::optional<QByteArray> readChosenFile(const QString &filter, const QString &suffix);
-    void writeChosenFile(const QString &filter, const QString &suffix, const QByteArray &bytes);
+    // filter: the id of the dialog filter's text; suffix: added to a name without one.
+    std::optional<QByteArray> readChosenFile(int filter, const QString &suffix);
+    void writeChosenFile(int filter, const QString &suffix, const QByteArray &bytes);
     // Runs the query again and goes back to the row it was on.
     void refreshKeepingRow(qint64 recNo);
 

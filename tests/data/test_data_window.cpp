@@ -287,20 +287,29 @@ TEST_F(DataWindowTest, AnEditOfOneColumnLeavesEveryOtherValueExactlyAsItWas)
     EXPECT_EQ(TableBytes(), expected);
 }
 
-TEST_F(DataWindowTest, CopyRowAsCsvDoublesQuotesAndCopyFieldValue)
+TEST_F(DataWindowTest, CopyRowAsCsvKeepsNullEmptyAndBinaryApartAndCopyFieldValue)
 {
+    // NULL is a field without quotes, '' is "", binary values are hex.
+    const std::vector<std::pair<int, QString>> rows = {
+        {0, "\"1\";\"say \"\"hi\"\"\";\"12345678901234567890.0123456789\";\"{\"\"a\"\": [1, 2]}\";"
+            "\"21\";\"0x00FF10\";\"first\""},
+        {1, "\"2\";\"b\";\"-0.0000000001\";;\"1\";;"},
+        {2, "\"3\";\"c\";\"0.0000000000\";\"[]\";\"0\";\"0x\";\"\""},
+        {3, "\"4\";;;;;;"},
+    };
     ShowContent([&](TFDaten &w) {
+        for (const auto &[row, csv] : rows) {
+            SCOPED_TRACE(row);
+            SelectCell(row, "id");
+            w.CopyRowAsCsv();
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), csv);
+        }
         SelectCell(0, "name");
-        w.CopyRowAsCsv();
-        EXPECT_EQ(QGuiApplication::clipboard()->text(),
-                  "\"1\";\"say \"\"hi\"\"\";\"12345678901234567890.0123456789\";\"{\"\"a\"\": [1, 2]}\";"
-                  "\"21\";\"(BLOB)\";\"first\"");
         w.CopyFieldValue();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), "say \"hi\"");
-        SelectCell(1, "id");
-        w.CopyRowAsCsv();
-        EXPECT_EQ(QGuiApplication::clipboard()->text(),
-                  "\"2\";\"b\";\"-0.0000000001\";\"\";\"1\";\"(Blob)\";\"\"");
+        SelectCell(0, "pic");
+        w.CopyFieldValue();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "0x00FF10");
     });
 }
 

@@ -399,10 +399,13 @@ void DatabaseTree::ErmittleDB()
 
 void DatabaseTree::MakeTitle()
 {
-    const QString sep = QStringLiteral(" - ");
-    m_main.Window().setWindowTitle(QStringLiteral("Quarzel") + sep + m_main.MainServer().Host() + sep +
-                                   m_main.CurrentDatabase() + sep + m_main.CurrentTable() + sep +
-                                   m_main.CurrentColumn());
+    // Only the parts there are: no database or table leaves no empty "-  -".
+    QStringList parts = {QStringLiteral("Quarzel")};
+    for (const QString &part : {m_main.MainServer().Host(), m_main.CurrentDatabase(), m_main.CurrentTable(),
+                                m_main.CurrentColumn()})
+        if (!part.isEmpty())
+            parts << part;
+    m_main.Window().setWindowTitle(parts.join(QStringLiteral(" - ")));
 }
 
 void DatabaseTree::DB_TreeClick()
