@@ -7,6 +7,7 @@
 #include "core/Prompts.h"
 #include "core/TextDecoding.h"
 #include "data/BlobView.h"
+#include "data/ColumnWidths.h"
 #include "data/DataGridDelegate.h"
 #include "data/DataGridHeaders.h"
 #include "data/RowText.h"
@@ -102,6 +103,12 @@ TFDaten::TFDaten(AppContext &ctx, QWidget *parent)
     ui->DB_Daten->setModel(m_model);
     ui->P_Daten->setMinimumHeight(170); // a picture or a few lines of text, not a sliver
     m_model->AttachSelectionModel(ui->DB_Daten->selectionModel());
+    m_widths = new ColumnWidths(ui->DB_Daten);
+    // A query run again (limit, filter, refresh) may bring other widths.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_open)
+            m_widths->Fit();
+    });
     ui->DB_Daten->verticalHeader()->setDefaultSectionSize(ui->DB_Daten->fontMetrics().height() + 6);
     m_counters->SetDataSource(m_source.get());
     m_blobLink->SetDataSource(m_source.get());
@@ -269,6 +276,12 @@ void TFDaten::FormShow()
     ui->DB_Daten->horizontalHeader()->setSortIndicatorShown(false);
     updateCounters();
     m_searchColumn = 0;
+    // The widths the user set are kept per table; other results by caption.
+    const TMySQLDataset &q = q2();
+    m_widths->SetKey(q.TableName().isEmpty()
+                         ? QStringLiteral("caption:") + windowTitle()
+                         : QStringLiteral("table:") + q.DatabaseName() + QLatin1Char('.') + q.TableName());
+    m_widths->Fit();
     const QModelIndex current = ui->DB_Daten->currentIndex();
     ColumnChanged(current.isValid() ? current.column() : 0);
 }

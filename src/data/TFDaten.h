@@ -9,6 +9,7 @@ struct AppContext;
 class BlobView;
 class QAction;
 class CommandContext;
+class ColumnWidths;
 class DataSetModel;
 class FieldBinding;
 class QMenu;
@@ -57,6 +58,7 @@ public:
     // The export of the shown rows: the item whose command B_Exportieren runs.
     QAction *ExportItem() const { return m_exportItem; }
     DataSetModel &Model() { return *m_model; }
+    ColumnWidths &Widths() { return *m_widths; }
     bool FilterActive() const { return m_filterActive; }
     // The column whose detail editor shows (-1 none).
     int DetailColumn() const { return m_detailColumn; }
@@ -112,6 +114,7 @@ private:
     QPointer<TFFilter> m_filter;
     std::unique_ptr<TDataSource> m_source;
     DataSetModel *m_model = nullptr;
+    ColumnWidths *m_widths = nullptr; // owned by the grid
     class CounterLink;
     std::unique_ptr<CounterLink> m_counters;
     std::unique_ptr<TFieldDataLink> m_blobLink;
