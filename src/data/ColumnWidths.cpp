@@ -33,7 +33,8 @@ int ColumnWidths::contentWidth(int column, int rows) const
     const QFontMetrics metrics = m_view->fontMetrics();
     // The text's room in a cell: the focus frame's margin on either side and
     // the grid line, as the item delegate draws it.
-    const int margin = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 2;
+    const int margin =
+        2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 2;
     const int limit = MaximumWidth();
     int width = m_view->horizontalHeader()->sectionSizeFromContents(column).width();
     for (int row = 0; row < rows && width < limit; ++row) {
@@ -41,7 +42,8 @@ int ColumnWidths::contentWidth(int column, int rows) const
         if (!text.isEmpty())
             width = std::max(width, metrics.horizontalAdvance(text) + margin);
     }
-    return std::min(width, std::max(limit, m_view->horizontalHeader()->sectionSizeFromContents(column).width()));
+    return std::min(width,
+                    std::max(limit, m_view->horizontalHeader()->sectionSizeFromContents(column).width()));
 }
 
 void ColumnWidths::Fit()
@@ -53,9 +55,9 @@ void ColumnWidths::Fit()
     QHeaderView *header = m_view->horizontalHeader();
     const int rowHeight = std::max(1, m_view->verticalHeader()->defaultSectionSize());
     const int height = m_view->viewport()->height();
-    const int rows = std::min(model->rowCount(), m_view->isVisible() && height > rowHeight
-                                                     ? height / rowHeight + 1
-                                                     : kRowsWithoutHeight);
+    const int rows =
+        std::min(model->rowCount(),
+                 m_view->isVisible() && height > rowHeight ? height / rowHeight + 1 : kRowsWithoutHeight);
     const QHash<QString, int> user = m_userWidths.value(m_key);
     for (int column = 0; column < model->columnCount(); ++column) {
         const QString title = model->headerData(column, Qt::Horizontal).toString();

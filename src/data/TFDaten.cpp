@@ -25,12 +25,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QBuffer>
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QShortcut>

@@ -3,7 +3,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-
 // What a grid cell shows of a value and what its tooltip holds. Text shows
 // its first line (the view elides it to the column); binary values show as
 // hex (or as text when the bytes are plain UTF-8 text, as binary strings

@@ -15,8 +15,8 @@ class TField;
 // The grid's view of a record set: one column per visible field, one row per
 // buffered row. Values are read by row index through the fields, never
 // copied into the model and without moving the cursor; a cell shows them as
-// CellText says (text as text, binary as hex), its tooltip the whole value. For incremental results the model offers more rows through
-// canFetchMore/fetchMore, so a view pulls them only as it scrolls.
+// CellText says (text as text, binary as hex), its tooltip the whole value. For incremental results the model
+// offers more rows through canFetchMore/fetchMore, so a view pulls them only as it scrolls.
 //
 // While the record set inserts, the model shows the new record as an extra
 // row at TDataSet::InsertTargetRow (values from the edit buffer) until it is

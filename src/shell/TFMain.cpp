@@ -3,10 +3,10 @@
 #include "shell/Guarded.h"
 
 #include "access/AccessTexts.h"
-#include "dataset/CellText.h"
 #include "core/AppContext.h"
 #include "core/Prompts.h"
 #include "core/Settings.h"
+#include "dataset/CellText.h"
 #include "helpinfo/TFHelpContent.h"
 #include "helpinfo/TFHilfe.h"
 #include "helpinfo/WindowLayout.h"

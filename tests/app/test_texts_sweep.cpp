@@ -403,7 +403,8 @@ TEST_F(TextsSweep, FileDialogFiltersAndThePrintedReportFollowTheLanguage)
     EXPECT_FALSE(englishReport.isEmpty());
     EXPECT_NE(englishReport, germanReport);
     EXPECT_FALSE(kGerman.match(englishReport).hasMatch()) << englishReport.toStdString();
-    EXPECT_FALSE(englishReport.contains(QStringLiteral("Feldname")) || englishReport.contains(QStringLiteral("Stand")) ||
+    EXPECT_FALSE(englishReport.contains(QStringLiteral("Feldname")) ||
+                 englishReport.contains(QStringLiteral("Stand")) ||
                  englishReport.contains(QStringLiteral("Seite")))
         << englishReport.toStdString();
 }

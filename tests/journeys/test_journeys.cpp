@@ -85,7 +85,8 @@ protected:
     }
 
     // Table -> "Show/edit content" on db.table; what the grid showed.
-    QStringList Content(const QString &db, const QString &table, const std::function<void(TFDaten &)> &act = {})
+    QStringList Content(const QString &db, const QString &table,
+                        const std::function<void(TFDaten &)> &act = {})
     {
         main->BaueListe();
         Click(db, table);
@@ -147,8 +148,9 @@ const QStringList kT1 = {"1|Anna|1|first line\u2026", "2|Bert||", "3|||"};
 // window and F5: each still works and shows what the server holds.
 TEST_F(JourneyTest, EveryCommandLeavesTheDataWindowTheSqlWindowAndF5Working)
 {
-    execOrFail(other, {"INSERT INTO " + kDbA + ".t1 VALUES (1, 'Anna', 1, 'first line\\nsecond line'), "
-                                               "(2, 'Bert', NULL, ''), (3, NULL, NULL, NULL)",
+    execOrFail(other, {"INSERT INTO " + kDbA +
+                           ".t1 VALUES (1, 'Anna', 1, 'first line\\nsecond line'), "
+                           "(2, 'Bert', NULL, ''), (3, NULL, NULL, NULL)",
                        "CREATE PROCEDURE " + kDbA + ".two() BEGIN SELECT 1 AS a; SELECT 2 AS b; END"});
     const QString csv = files.filePath("t2.csv");
     {

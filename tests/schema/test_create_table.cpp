@@ -246,7 +246,8 @@ TEST_F(CreateTableTest, TheSizeCellTakesWhatTheTypeTakesAndAClearedCellSendsNoth
             type(i, 1, QString::fromUtf8(cases[i].type), false);
             type(i, 2, QString::fromUtf8(cases[i].size), cases[i].clearSize);
             // What the grid shows is what is sent.
-            EXPECT_EQ(grid->item(i, 2)->text(), cases[i].clearSize ? QString() : QString::fromUtf8(cases[i].size));
+            EXPECT_EQ(grid->item(i, 2)->text(),
+                      cases[i].clearSize ? QString() : QString::fromUtf8(cases[i].size));
         }
         ::Click(d, "B_OK");
         d.hide();

@@ -200,7 +200,8 @@ DatabaseTree::DatabaseTree(MainFrame &main)
     m_findTimer = new QTimer(tree);
     m_findTimer->setSingleShot(true);
     m_findTimer->setInterval(300);
-    QObject::connect(m_findTimer, &QTimer::timeout, tree, [this] { Guarded::Run([this] { FindInUnlistedDatabases(); }); });
+    QObject::connect(m_findTimer, &QTimer::timeout, tree,
+                     [this] { Guarded::Run([this] { FindInUnlistedDatabases(); }); });
     QObject::connect(filter, &QLineEdit::textChanged, tree, [this](const QString &text) {
         if (text.trimmed().isEmpty()) {
             m_findTimer->stop();
@@ -396,7 +397,8 @@ void DatabaseTree::FindInUnlistedDatabases()
     if (!unlisted.isEmpty())
         for (const TreeListing::Found &found : m_listing->FindTables(text, 1000))
             if (QTreeWidgetItem *db = unlisted.value(found.database)) {
-                QTreeWidgetItem *node = addNode(tree, db, found.object.name, found.object.kind, m_main.Paths());
+                QTreeWidgetItem *node =
+                    addNode(tree, db, found.object.name, found.object.kind, m_main.Paths());
                 node->setData(0, TreeNodes::FoundRole, true);
                 if (const int hint = kindText(found.object.kind))
                     node->setToolTip(0, m_main.GetText(hint));

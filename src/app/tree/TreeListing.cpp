@@ -118,8 +118,8 @@ std::vector<TreeListing::Found> TreeListing::FindTables(const QString &text, int
     std::vector<Found> found;
     for (m_q.First(); !m_q.Eof(); m_q.Next()) {
         const bool view = m_q.Fields(2)->AsString() == QLatin1String("VIEW");
-        found.push_back(
-            {m_q.Fields(0)->AsString(), {m_q.Fields(1)->AsString(), view ? NodeKind::View : NodeKind::Table}});
+        found.push_back({m_q.Fields(0)->AsString(),
+                         {m_q.Fields(1)->AsString(), view ? NodeKind::View : NodeKind::Table}});
     }
     m_q.Close();
     return found;

@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 
-
 namespace {
 
 // Texts of the outcome list (own range, English when the language file

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 QString withDefaultSuffix(const QString &path)
 {
     return path.isEmpty() || !QFileInfo(path).suffix().isEmpty() ? path : path + QStringLiteral(".sql");

@@ -111,7 +111,8 @@ bool StructureReport::Paint(QPagedPaintDevice &device) const
         pages.Text(156.6, 6.3, 10, pageLabel, arial(8));
         pages.Text(167.2, 6.3, 80, QString::number(page), arial(8));
         for (size_t c = 0; c < kColumns.size(); ++c)
-            pages.Text(kColumns[c], 12.7, pages.ColumnWidth(c), headings.value(qsizetype(c)), arial(10, true));
+            pages.Text(kColumns[c], 12.7, pages.ColumnWidth(c), headings.value(qsizetype(c)),
+                       arial(10, true));
         pages.Rule(kHeaderHeight);
         return kHeaderHeight;
     };

@@ -26,7 +26,7 @@ struct StructureReport
     QList<StructureRow> rows;
     // The page header's words in the interface language: the six column
     // headings, and the labels of the date and of the page number.
-    QStringList headings = {QStringLiteral("Field name"), QStringLiteral("Type"), QStringLiteral("Default"),
+    QStringList headings = {QStringLiteral("Field name"), QStringLiteral("Type"),  QStringLiteral("Default"),
                             QStringLiteral("Null"),       QStringLiteral("Extra"), QStringLiteral("Key")};
     QString dateLabel = QStringLiteral("Date:");
     QString pageLabel = QStringLiteral("Page:");

@@ -201,9 +201,10 @@ TEST_F(MainWindowTest, TheFilterBoxNarrowsDatabasesAndTablesAsOneTypes)
 TEST_F(MainWindowTest, TheFilterBoxFindsTablesOfDatabasesNotListedYetInOneStatement)
 {
     extraDatabases << "qzmw_2024";
-    execOrFail(other, {"CREATE DATABASE qzmw_2024", "CREATE TABLE qzmw_2024.sales (id INT)",
-                       "CREATE TABLE qzmw_2024.Sales_Archive (id INT)", "CREATE TABLE qzmw_2024.other (id INT)",
-                       "CREATE TABLE " + kDbB + ".`sa%les` (id INT)"});
+    execOrFail(other,
+               {"CREATE DATABASE qzmw_2024", "CREATE TABLE qzmw_2024.sales (id INT)",
+                "CREATE TABLE qzmw_2024.Sales_Archive (id INT)", "CREATE TABLE qzmw_2024.other (id INT)",
+                "CREATE TABLE " + kDbB + ".`sa%les` (id INT)"});
     Connect();
     auto *filter = Child<QLineEdit>(*main, "E_TreeFilter");
     const auto statements = [this] { return int(MonitorLines().filter(QRegularExpression("^> ")).size()); };
