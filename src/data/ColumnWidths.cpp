@@ -36,14 +36,13 @@ int ColumnWidths::contentWidth(int column, int rows) const
     const int margin =
         2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 2;
     const int limit = MaximumWidth();
-    int width = m_view->horizontalHeader()->sectionSizeFromContents(column).width();
+    int width = m_view->horizontalHeader()->sectionSizeHint(column);
     for (int row = 0; row < rows && width < limit; ++row) {
         const QString text = model->index(row, column).data().toString();
         if (!text.isEmpty())
             width = std::max(width, metrics.horizontalAdvance(text) + margin);
     }
-    return std::min(width,
-                    std::max(limit, m_view->horizontalHeader()->sectionSizeFromContents(column).width()));
+    return std::min(width, std::max(limit, m_view->horizontalHeader()->sectionSizeHint(column)));
 }
 
 void ColumnWidths::Fit()

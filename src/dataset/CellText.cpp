@@ -33,7 +33,7 @@ QString CellText::Binary(QByteArrayView bytes)
 {
     if (bytes.size() > kMaxHexBytes)
         return LargeBinary(bytes.size());
-    return BytesText(bytes);
+    return ValueConvert::BytesText(bytes);
 }
 
 QString CellText::LargeBinary(qsizetype size)

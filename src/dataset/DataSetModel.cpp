@@ -365,6 +365,8 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         case NullRole:
             return isNull;
         case Qt::DisplayRole:
+            if (isNull && !(m_memoMarkers && field->IsBlob()))
+                return {};
             return DisplayText(*field, storage, isNull);
         case Qt::ToolTipRole:
             return isNull ? QVariant() : QVariant(TooltipText(*field, storage));

@@ -388,6 +388,14 @@ TEST_F(TextsSweep, FileDialogFiltersAndThePrintedReportFollowTheLanguage)
     };
 
     Use(QStringLiteral("Deutsch"));
+    // No button is a blank square: each has a text or a picture.
+    QWidget *users = main->Windows().Find(QStringLiteral("TFBenutzer"));
+    ASSERT_NE(users, nullptr);
+    for (QAbstractButton *button : users->findChildren<QAbstractButton *>())
+        if (button->objectName().startsWith(QLatin1String("SpeedButton")))
+            EXPECT_FALSE(button->text().isEmpty() && button->icon().isNull())
+                << button->objectName().toStdString();
+
     const std::map<QString, QString> german = filters();
     const QString germanReport = report(QStringLiteral("de"));
     Use(QStringLiteral("English"));

@@ -535,10 +535,9 @@ TEST_F(DataWindowTest, ColumnsAreAsWideAsTheirContentAndAWidthTheUserSetIsKeptFo
         header = W<QTableView>("DB_Daten")->horizontalHeader();
         // Every digit of the decimal and the whole title show.
         EXPECT_GE(width("amount"), textWidth("12345678901234567890.0123456789"));
-        EXPECT_GE(width("id"), header->sectionSizeFromContents(Column("id")).width());
+        EXPECT_GE(width("id"), header->sectionSizeHint(Column("id")));
         // A long value grows its column only up to the maximum.
-        EXPECT_LE(width("doc"), std::max(w.Widths().MaximumWidth(),
-                                         header->sectionSizeFromContents(Column("doc")).width()));
+        EXPECT_LE(width("doc"), std::max(w.Widths().MaximumWidth(), header->sectionSizeHint(Column("doc"))));
         header->resizeSection(Column("name"), 217); // the user drags the title's edge
     });
     ShowContent([&](TFDaten &) { EXPECT_EQ(width("name"), 217); });
