@@ -7,6 +7,7 @@
 #include "core/IniFile.h"
 #include "core/Settings.h"
 #include "data/BlobView.h"
+#include "data/ColumnWidths.h"
 #include "data/DataCommands.h"
 #include "data/DataWindow.h"
 #include "data/TFDaten.h"
@@ -476,6 +477,8 @@ TEST_F(DataWindowTest, CellsShowTextAsTextAndBinaryAsHexAndTheMemoMarkerOnlyWith
                        "INSERT INTO " + kDbA +
                            ".v VALUES (1, 'line one\\nline two', X'00FF10', REPEAT(X'00', 300), X'0001'),"
                            "(2, '', X'', NULL, 'ab'), (3, NULL, NULL, X'41', NULL)"});
+    main->ChangeLan(QStringLiteral("Deutsch")); // as the start-up sets the texts
+    main->BaueListe();
     const QString large = main->GetText(9700).replace("%s", "300");
     ASSERT_TRUE(large.contains("300"));
     struct Cell

@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -456,7 +457,7 @@ TEST_F(JourneyTest, TheStatusWindowsFirstScreenShowsTheServersValues)
     };
     const std::map<QString, QString> before = status();
     QStringList checked;
-    prompts.answerModal([&](QObject *form) {
+    prompts.answerModal([&](QObject *form) -> int {
         EXPECT_EQ(form, daten);
         daten->show();
         auto *grid = Child<QTableView>(*daten, "DB_Daten");
@@ -479,8 +480,8 @@ TEST_F(JourneyTest, TheStatusWindowsFirstScreenShowsTheServersValues)
             EXPECT_NE(value, "(MEMO)");
             EXPECT_EQ(value, main->Q_2().FieldByName("Value")->AsStringAt(r));
             const auto b = before.find(name), a = after.find(name);
-            ASSERT_TRUE(b != before.end() && a != after.end());
-            if (b->second == a->second) {
+            EXPECT_TRUE(b != before.end() && a != after.end());
+            if (b != before.end() && a != after.end() && b->second == a->second) {
                 EXPECT_EQ(value, a->second);
                 checked << name;
             }
