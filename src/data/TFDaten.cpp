@@ -7,6 +7,7 @@
 #include "core/Prompts.h"
 #include "core/TextDecoding.h"
 #include "data/BlobView.h"
+#include "data/ColumnWidths.h"
 #include "data/DataGridDelegate.h"
 #include "data/DataGridHeaders.h"
 #include "data/RowText.h"
@@ -24,10 +25,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QShortcut>
@@ -37,22 +40,14 @@
 
 namespace {
 
-const QString kTextFilter = QStringLiteral("Textdateien (*.txt);;RTF-Dateien (*.rtf);;Alle Dateien (*)");
-const QString kBlobFilter = QStringLiteral("Bitmaps (*.bmp);;JPEGs (*.jpg *.jpeg);;Alle Dateien (*)");
+// Texts of the file dialogs' filters.
+constexpr int kTextFilter = 9702, kBlobFilter = 9703;
 
 QString withDefaultSuffix(const QString &path, const QString &suffix)
 {
-    return path.isEmpty() || !QFileInfo(path).suffix().isEmpty() ? path : path + QLatin1Char('.') + suffix;
-}
-
-bool isMemoText(const QString &t)
-{
-    return t == QLatin1String("(Memo)") || t == QLatin1String("(MEMO)");
-}
-
-bool isBlobText(const QString &t)
-{
-    return t == QLatin1String("(Blob)") || t == QLatin1String("(BLOB)");
+    return path.isEmpty() || suffix.isEmpty() || !QFileInfo(path).suffix().isEmpty()
+               ? path
+               : path + QLatin1Char('.') + suffix;
 }
 
 } // namespace
@@ -108,6 +103,12 @@ TFDaten::TFDaten(AppContext &ctx, QWidget *parent)
     ui->DB_Daten->setModel(m_model);
     ui->P_Daten->setMinimumHeight(170); // a picture or a few lines of text, not a sliver
     m_model->AttachSelectionModel(ui->DB_Daten->selectionModel());
+    m_widths = new ColumnWidths(ui->DB_Daten);
+    // A query run again (limit, filter, refresh) may bring other widths.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_open)
+            m_widths->Fit();
+    });
     ui->DB_Daten->verticalHeader()->setDefaultSectionSize(ui->DB_Daten->fontMetrics().height() + 6);
     m_counters->SetDataSource(m_source.get());
     m_blobLink->SetDataSource(m_source.get());
@@ -211,9 +212,21 @@ TMySQLDataset &TFDaten::q2() const
     return m_main->Q_2();
 }
 
+void TFDaten::SetDetailPanel(bool on)
+{
+    m_detailPanel = on;
+    updateMemoMarkers();
+}
+
+void TFDaten::updateMemoMarkers()
+{
+    m_model->SetMemoMarkers(m_detailPanel && !m_model->ReadOnly());
+}
+
 void TFDaten::SetEditable(bool editable)
 {
     m_model->SetReadOnly(!editable);
+    updateMemoMarkers();
     m_source->SetAutoEdit(editable);
     ui->B_Einfuegen->setVisible(editable);
     ui->B_Anhaengen->setVisible(editable);
@@ -263,6 +276,12 @@ void TFDaten::FormShow()
     ui->DB_Daten->horizontalHeader()->setSortIndicatorShown(false);
     updateCounters();
     m_searchColumn = 0;
+    // The widths the user set are kept per table; other results by caption.
+    const TMySQLDataset &q = q2();
+    m_widths->SetKey(q.TableName().isEmpty()
+                         ? QStringLiteral("caption:") + windowTitle()
+                         : QStringLiteral("table:") + q.DatabaseName() + QLatin1Char('.') + q.TableName());
+    m_widths->Fit();
     const QModelIndex current = ui->DB_Daten->currentIndex();
     ColumnChanged(current.isValid() ? current.column() : 0);
 }
@@ -270,6 +289,7 @@ void TFDaten::FormShow()
 void TFDaten::FormHide()
 {
     m_detailPanel = false;
+    updateMemoMarkers();
     m_filterActive = false;
     unbindDetail();
     // Whatever was typed is stored; a failing post leaves the row in edit
@@ -299,9 +319,9 @@ void TFDaten::ColumnChanged(int column)
     ui->P_Daten->setVisible(m_detailPanel);
     postPending();
     TField *field = m_model->FieldOfColumn(column);
-    const QString text =
-        field ? m_model->index(std::max(m_model->CurrentRow(), 0), column).data().toString() : QString();
-    const bool memo = field && isMemoText(text), blob = field && !memo && isBlobText(text);
+    // By the column's kind: a long text gets the text editor, binary data
+    // the picture view, anything else the line.
+    const bool memo = field && field->DataType() == ftMemo, blob = field && field->DataType() == ftBlob;
     // Opening reports the column twice (the grid's first current cell, then
     // the window itself): an editor bound to the field already stays bound.
     if (field && column == m_detailColumn) {
@@ -469,9 +489,10 @@ void TFDaten::putInEditMode()
         q.Edit();
 }
 
-std::optional<QByteArray> TFDaten::readChosenFile(const QString &filter, const QString &suffix)
+std::optional<QByteArray> TFDaten::readChosenFile(int filter, const QString &suffix)
 {
-    const QString path = withDefaultSuffix(prompts().openFileName(QString(), QString(), filter), suffix);
+    const QString path =
+        withDefaultSuffix(prompts().openFileName(QString(), QString(), m_main->GetText(filter)), suffix);
     if (path.isEmpty())
         return std::nullopt;
     QFile file(path);
@@ -484,9 +505,10 @@ std::optional<QByteArray> TFDaten::readChosenFile(const QString &filter, const Q
     return file.readAll();
 }
 
-void TFDaten::writeChosenFile(const QString &filter, const QString &suffix, const QByteArray &bytes)
+void TFDaten::writeChosenFile(int filter, const QString &suffix, const QByteArray &bytes)
 {
-    const QString path = withDefaultSuffix(prompts().saveFileName(QString(), QString(), filter), suffix);
+    const QString path =
+        withDefaultSuffix(prompts().saveFileName(QString(), QString(), m_main->GetText(filter)), suffix);
     QString error;
     if (!path.isEmpty() && !AtomicFile::Write(path, bytes, AtomicFile::NewFileMode::Default, &error))
         prompts().showError(m_ctx.SaveFailedText(path, error));
@@ -511,7 +533,8 @@ void TFDaten::B_LoadBlobClick()
     TField *field = m_blobLink->Field();
     if (!field)
         return;
-    if (const std::optional<QByteArray> bytes = readChosenFile(kBlobFilter, QStringLiteral("bmp"))) {
+    // Any file: a blob column holds whatever bytes it is given.
+    if (const std::optional<QByteArray> bytes = readChosenFile(kBlobFilter, QString())) {
         putInEditMode();
         field->SetAsBytes(*bytes); // stored as they are, never re-encoded
     }
@@ -519,8 +542,15 @@ void TFDaten::B_LoadBlobClick()
 
 void TFDaten::B_SaveBlobClick()
 {
-    if (!ui->DB_Blob->IsNull())
-        writeChosenFile(kBlobFilter, QStringLiteral("bmp"), ui->DB_Blob->Bytes());
+    if (ui->DB_Blob->IsNull())
+        return;
+    // A name typed without an extension gets the picture's own (none for
+    // bytes that are no picture).
+    const QByteArray bytes = ui->DB_Blob->Bytes();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    const QString suffix = QString::fromLatin1(QImageReader::imageFormat(&buffer)).toLower();
+    writeChosenFile(kBlobFilter, suffix, bytes);
 }
 
 void TFDaten::BitBtn4Click()

@@ -9,6 +9,7 @@ struct AppContext;
 class BlobView;
 class QAction;
 class CommandContext;
+class ColumnWidths;
 class DataSetModel;
 class FieldBinding;
 class QMenu;
@@ -42,7 +43,7 @@ public:
     void Attach(CommandContext &main, RecordSearch *search, TFFilter *filter);
 
     // The window-wide flags and the look the showing command chooses.
-    void SetDetailPanel(bool on) { m_detailPanel = on; }
+    void SetDetailPanel(bool on);
     // An editable grid with the insert, append and delete buttons, or a
     // read-only grid without them.
     void SetEditable(bool editable);
@@ -57,6 +58,7 @@ public:
     // The export of the shown rows: the item whose command B_Exportieren runs.
     QAction *ExportItem() const { return m_exportItem; }
     DataSetModel &Model() { return *m_model; }
+    ColumnWidths &Widths() { return *m_widths; }
     bool FilterActive() const { return m_filterActive; }
     // The column whose detail editor shows (-1 none).
     int DetailColumn() const { return m_detailColumn; }
@@ -92,13 +94,16 @@ private:
     TMySQLDataset &q2() const;
     void postPending();
     void unbindDetail();
+    // Memo cells read "(MEMO)" only where the detail panel shows their value.
+    void updateMemoMarkers();
     void updateCounters();
     TField *selectedField() const;
     void putInEditMode();
     // The file dialogs of the detail editors: a file that does not exist
     // gives text 9109; a write that fails is reported and changes nothing.
-    std::optional<QByteArray> readChosenFile(const QString &filter, const QString &suffix);
-    void writeChosenFile(const QString &filter, const QString &suffix, const QByteArray &bytes);
+    // filter: the id of the dialog filter's text; suffix: added to a name without one.
+    std::optional<QByteArray> readChosenFile(int filter, const QString &suffix);
+    void writeChosenFile(int filter, const QString &suffix, const QByteArray &bytes);
     // Runs the query again and goes back to the row it was on.
     void refreshKeepingRow(qint64 recNo);
 
@@ -109,6 +114,7 @@ private:
     QPointer<TFFilter> m_filter;
     std::unique_ptr<TDataSource> m_source;
     DataSetModel *m_model = nullptr;
+    ColumnWidths *m_widths = nullptr; // owned by the grid
     class CounterLink;
     std::unique_ptr<CounterLink> m_counters;
     std::unique_ptr<TFieldDataLink> m_blobLink;

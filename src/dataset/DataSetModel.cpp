@@ -1,6 +1,7 @@
 #include "dataset/DataSetModel.h"
 
 #include "core/Prompts.h"
+#include "dataset/CellText.h"
 #include "dataset/DatabaseError.h"
 #include "dataset/TDataSet.h"
 #include "dataset/TDataSource.h"
@@ -364,9 +365,11 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         case NullRole:
             return isNull;
         case Qt::DisplayRole:
-            if (isNull && !field->IsBlob())
+            if (isNull && !(m_memoMarkers && field->IsBlob()))
                 return {};
-            return pending ? field->DisplayText() : field->DisplayTextAt(storage);
+            return DisplayText(*field, storage, isNull);
+        case Qt::ToolTipRole:
+            return isNull ? QVariant() : QVariant(TooltipText(*field, storage));
         case Qt::EditRole:
         case RawTextRole:
             if (isNull)
@@ -381,6 +384,50 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     } catch (const EDatabaseError &e) {
         return role == Qt::DisplayRole || role == Qt::ToolTipRole ? QVariant(e.message()) : QVariant();
     }
+}
+
+bool DataSetModel::ShowsMarker(const TField &field) const
+{
+    return m_memoMarkers && field.DataType() == ftMemo;
+}
+
+QString DataSetModel::DisplayText(const TField &field, qint64 storage, bool isNull) const
+{
+    const bool pending = storage < 0;
+    if (ShowsMarker(field))
+        return pending ? field.DisplayText() : field.DisplayTextAt(storage);
+    if (field.DataType() == ftBlob) {
+        if (isNull)
+            return m_memoMarkers ? QStringLiteral("(Blob)") : QString();
+        const QByteArray pendingBytes = pending ? field.AsBytes() : QByteArray();
+        const QByteArrayView bytes = pending ? QByteArrayView(pendingBytes) : field.DataAt(storage).bytes();
+        if (bytes.isEmpty() && m_memoMarkers)
+            return QStringLiteral("(Blob)");
+        return CellText::Binary(bytes);
+    }
+    if (isNull)
+        return {};
+    return CellText::FirstLine(pending ? field.AsString() : field.AsStringAt(storage));
+}
+
+QString DataSetModel::TooltipText(const TField &field, qint64 storage) const
+{
+    const bool pending = storage < 0;
+    if (field.DataType() == ftBlob) {
+        if (pending)
+            return CellText::Binary(field.AsBytes());
+        return CellText::Binary(field.DataAt(storage).bytes());
+    }
+    return CellText::Tooltip(pending ? field.AsString() : field.AsStringAt(storage));
+}
+
+void DataSetModel::SetMemoMarkers(bool on)
+{
+    if (m_memoMarkers == on)
+        return;
+    m_memoMarkers = on;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const

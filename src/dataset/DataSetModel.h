@@ -10,12 +10,13 @@
 
 class QItemSelectionModel;
 class TDataSource;
+class TField;
 
 // The grid's view of a record set: one column per visible field, one row per
-// buffered row. Values are read by row index through the fields
-// (TField::DisplayTextAt), never copied into the model and without moving
-// the cursor. For incremental results the model offers more rows through
-// canFetchMore/fetchMore, so a view pulls them only as it scrolls.
+// buffered row. Values are read by row index through the fields, never
+// copied into the model and without moving the cursor; a cell shows them as
+// CellText says (text as text, binary as hex), its tooltip the whole value. For incremental results the model
+// offers more rows through canFetchMore/fetchMore, so a view pulls them only as it scrolls.
 //
 // While the record set inserts, the model shows the new record as an extra
 // row at TDataSet::InsertTargetRow (values from the edit buffer) until it is
@@ -60,6 +61,13 @@ public:
     void SetAutoPost(bool value) { m_autoPost = value; }
     bool ShowErrors() const { return m_showErrors; }
     void SetShowErrors(bool value) { m_showErrors = value; }
+    // How memo columns read: off (the default), every cell shows its text's
+    // first line, and the tooltip the whole text; on, a memo cell shows the
+    // marker "(MEMO)" ("(Memo)" when empty) and an empty blob "(Blob)", for a
+    // window whose detail panel shows the value. Binary values show as hex
+    // (or as a size marker when long) either way.
+    bool MemoMarkers() const { return m_memoMarkers; }
+    void SetMemoMarkers(bool on);
     // Rows asked of the record set per fetchMore.
     int FetchBatchSize() const { return m_fetchBatch; }
     void SetFetchBatchSize(int rows) { m_fetchBatch = rows > 0 ? rows : 1; }
@@ -95,6 +103,10 @@ private:
     class Link;
     friend class Link;
 
+    bool ShowsMarker(const TField &field) const;
+    // storage < 0: the record being inserted.
+    QString DisplayText(const TField &field, qint64 storage, bool isNull) const;
+    QString TooltipText(const TField &field, qint64 storage) const;
     void Reset();
     void RebuildColumns();
     void OnRowsInserted(qint64 row, qint64 count);
@@ -121,5 +133,6 @@ private:
     bool m_readOnly = false;
     bool m_autoPost = true;
     bool m_showErrors = true;
+    bool m_memoMarkers = false;
     int m_fetchBatch = 256;
 };

@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "core/Prompts.h"
 #include "core/Settings.h"
+#include "dataset/CellText.h"
 #include "helpinfo/TFHelpContent.h"
 #include "helpinfo/TFHilfe.h"
 #include "helpinfo/WindowLayout.h"
@@ -251,6 +252,7 @@ void TFMain::ChangeLan(const QString &language)
     Guarded::SetInternalErrorText(m_ctx.GetText(9150));
     AccessTexts::SetText(AccessTexts::StatementTooLarge, m_ctx.GetText(9151));
     AccessTexts::SetText(AccessTexts::RowNotFound, m_ctx.GetText(9152));
+    CellText::SetLargeBinaryText(m_ctx.GetText(9700));
     for (const auto &listener : m_languageListeners)
         listener(language);
     texts.ApplyWindowCaptions(m_windows);

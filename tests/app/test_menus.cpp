@@ -129,7 +129,7 @@ TEST_F(MenusTest, EveryEntryOfTheDesignExistsWithItsTagInOrder)
                            "M_6",  "M_7", "-",    "M_15", "-", "M_8",  "M_9", "M_10",
                            "M_11", "-",   "M_12", "M_13", "-", "M_14", "-",   "N5831"}));
     EXPECT_EQ(Popups().M_10->property("tag").toInt(), 525);
-    EXPECT_EQ(Form().M_QueryBuilder->property("tag").toInt(), 0);
+    EXPECT_EQ(Form().M_QueryBuilder->property("tag").toInt(), 582); // named as its link on the start page
     for (int i = 1; i <= 12; ++i) {
         auto *button = main->findChild<QToolButton *>(QStringLiteral("TaskButton%1").arg(i));
         ASSERT_NE(button, nullptr) << i;

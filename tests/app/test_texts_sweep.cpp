@@ -5,6 +5,7 @@
 #include "mainwindow/MainWindowFixture.h"
 
 #include "admin/users/PasswordDialog.h"
+#include "data/TFDaten.h"
 #include "data/export/ExportWizard.h"
 #include "data/import/ImportWizard.h"
 #include "data/sql/TFSQL.h"
@@ -30,6 +31,10 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
+
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <map>
 #include <memory>
@@ -89,11 +94,8 @@ const QStringList kSameInBoth = {
     QStringLiteral("Grantor"),
     QStringLiteral("Default NULL"),
     QStringLiteral("auto_increment"),
-    // Fixed by the design whatever the language: the menu item of the query
-    // builder (tag 0), the profile list's column title, the options' language
+    // Fixed by the design whatever the language: the options' language
     // buttons and the first forbidden name character.
-    QStringLiteral("Query-Builder"),
-    QStringLiteral("Profil"),
     QStringLiteral("Sprache / Language:"),
     QStringLiteral("Deutsch"),
     QStringLiteral("English"),
@@ -307,6 +309,112 @@ TEST_F(TextsSweep, EveryTextFollowsTheLanguage)
                                 << same.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(germanInEnglish.isEmpty()) << germanInEnglish.size() << " German in English:\n"
                                            << germanInEnglish.join(QLatin1Char('\n')).toStdString();
+}
+
+// The file dialogs' filters and the printed structure report, which no
+// window shows until a command asks for them.
+TEST_F(TextsSweep, FileDialogFiltersAndThePrintedReportFollowTheLanguage)
+{
+    execOrFail(other, {"CREATE TABLE " + kDbA + ".pics (id INT PRIMARY KEY, pic BLOB)",
+                       "INSERT INTO " + kDbA + ".pics VALUES (1, NULL)"});
+    Connect();
+    ScriptedPrompts &prompts = shell.prompts;
+    TFDaten *daten = main->Windows().Find<TFDaten>();
+    TFSQL *sql = main->Windows().Find<TFSQL>();
+    ASSERT_TRUE(daten && sql);
+    // Each command up to its file dialog, which the user cancels.
+    const std::vector<std::pair<QString, std::function<void()>>> dialogs = {
+        {"structure export", [&] { Form().M_ExportDBStrukt->trigger(); }},
+        {"SQL window load", [&] { sql->B_LadenClick(); }},
+        {"SQL window save", [&] { sql->B_SpeichernClick(); }},
+        {"monitor save", [&] { Popups().Savetofile1->trigger(); }},
+        {"memo load", [&] { daten->B_LoadTextClick(); }},
+        {"memo save", [&] { daten->BitBtn1Click(); }},
+        {"blob load",
+         [&] {
+             Click(kDbA, "pics");
+             prompts.answerModal([&](QObject *) {
+                 daten->show();
+                 const TField *pic = main->Q_2().FieldByName("pic");
+                 daten->findChild<QTableView *>("DB_Daten")
+                     ->setCurrentIndex(daten->Model().index(0, daten->Model().ColumnOfField(pic)));
+                 ::Click(*daten, "B_LoadBlob");
+                 daten->hide();
+                 return 1;
+             });
+             main->Commands().Run(Form().M_Inhalt);
+             Click(kDbA);
+         }},
+    };
+    const auto filters = [&] {
+        Click(kDbA);
+        std::map<QString, QString> seen;
+        for (const auto &[name, run] : dialogs) {
+            prompts.clear();
+            run();
+            QString filter;
+            for (const ScriptedPrompts::Asked &a : prompts.asked())
+                if (a.kind == "open" || a.kind == "save")
+                    filter = a.text;
+            EXPECT_FALSE(filter.isEmpty()) << name.toStdString() << ": no file dialog";
+            seen[name] = filter;
+        }
+        return seen;
+    };
+    // The report as printed to PDF, read back by a PDF text extractor.
+    const bool pdfReader = !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    const auto report = [&](const QString &name) {
+        if (!pdfReader)
+            return QString();
+        const QString path = dir.filePath(name + ".pdf");
+        Click(kDbA, "t2");
+        prompts.answerModal([&](QObject *form) {
+            if (auto *save = form->findChild<QAction *>(QStringLiteral("A_SavePdf"))) {
+                prompts.answerFile(path);
+                save->trigger();
+            }
+            return 0;
+        });
+        Form().M_DruckStrukt->trigger();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                              QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+        p.waitForFinished(-1);
+        // Without the table's own title and values, which are the server's.
+        QString text = QString::fromUtf8(p.readAllStandardOutput());
+        text.remove(main->GetText(9054).replace(QLatin1String("%s"), QLatin1String("t2")));
+        text.remove(QRegularExpression(QStringLiteral("\\bx\\b|int\\(11\\)|\\bYES\\b|NULL|[0-9:./, -]+")));
+        return text.simplified();
+    };
+
+    Use(QStringLiteral("Deutsch"));
+    // No button is a blank square: each has a text or a picture.
+    QWidget *users = main->Windows().Find(QStringLiteral("TFBenutzer"));
+    ASSERT_NE(users, nullptr);
+    for (QAbstractButton *button : users->findChildren<QAbstractButton *>())
+        if (button->objectName().startsWith(QLatin1String("SpeedButton")))
+            EXPECT_FALSE(button->text().isEmpty() && button->icon().isNull())
+                << button->objectName().toStdString();
+
+    const std::map<QString, QString> german = filters();
+    const QString germanReport = report(QStringLiteral("de"));
+    Use(QStringLiteral("English"));
+    const std::map<QString, QString> english = filters();
+    const QString englishReport = report(QStringLiteral("en"));
+    for (const auto &[name, filter] : english) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_NE(filter, german.at(name));
+        EXPECT_FALSE(kGerman.match(filter).hasMatch()) << filter.toStdString();
+    }
+    if (!pdfReader)
+        return; // the extractor (poppler-utils) is not installed
+    EXPECT_FALSE(englishReport.isEmpty());
+    EXPECT_NE(englishReport, germanReport);
+    EXPECT_FALSE(kGerman.match(englishReport).hasMatch()) << englishReport.toStdString();
+    EXPECT_FALSE(englishReport.contains(QStringLiteral("Feldname")) ||
+                 englishReport.contains(QStringLiteral("Stand")) ||
+                 englishReport.contains(QStringLiteral("Seite")))
+        << englishReport.toStdString();
 }
 
 } // namespace

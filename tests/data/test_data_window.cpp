@@ -7,6 +7,7 @@
 #include "core/IniFile.h"
 #include "core/Settings.h"
 #include "data/BlobView.h"
+#include "data/ColumnWidths.h"
 #include "data/DataCommands.h"
 #include "data/DataWindow.h"
 #include "data/TFDaten.h"
@@ -287,20 +288,29 @@ TEST_F(DataWindowTest, AnEditOfOneColumnLeavesEveryOtherValueExactlyAsItWas)
     EXPECT_EQ(TableBytes(), expected);
 }
 
-TEST_F(DataWindowTest, CopyRowAsCsvDoublesQuotesAndCopyFieldValue)
+TEST_F(DataWindowTest, CopyRowAsCsvKeepsNullEmptyAndBinaryApartAndCopyFieldValue)
 {
+    // NULL is a field without quotes, '' is "", binary values are hex.
+    const std::vector<std::pair<int, QString>> rows = {
+        {0, "\"1\";\"say \"\"hi\"\"\";\"12345678901234567890.0123456789\";\"{\"\"a\"\": [1, 2]}\";"
+            "\"21\";\"0x00FF10\";\"first\""},
+        {1, "\"2\";\"b\";\"-0.0000000001\";;\"1\";;"},
+        {2, "\"3\";\"c\";\"0.0000000000\";\"[]\";\"0\";\"0x\";\"\""},
+        {3, "\"4\";;;;;;"},
+    };
     ShowContent([&](TFDaten &w) {
+        for (const auto &[row, csv] : rows) {
+            SCOPED_TRACE(row);
+            SelectCell(row, "id");
+            w.CopyRowAsCsv();
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), csv);
+        }
         SelectCell(0, "name");
-        w.CopyRowAsCsv();
-        EXPECT_EQ(QGuiApplication::clipboard()->text(),
-                  "\"1\";\"say \"\"hi\"\"\";\"12345678901234567890.0123456789\";\"{\"\"a\"\": [1, 2]}\";"
-                  "\"21\";\"(BLOB)\";\"first\"");
         w.CopyFieldValue();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), "say \"hi\"");
-        SelectCell(1, "id");
-        w.CopyRowAsCsv();
-        EXPECT_EQ(QGuiApplication::clipboard()->text(),
-                  "\"2\";\"b\";\"-0.0000000001\";\"\";\"1\";\"(Blob)\";\"\"");
+        SelectCell(0, "pic");
+        w.CopyFieldValue();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "0x00FF10");
     });
 }
 
@@ -458,4 +468,84 @@ TEST_F(DataWindowTest, ShownAsAReadOnlyResult)
     });
     ShowInDataWindow(*main, {.caption = "Result"});
     Q2().Close();
+}
+
+TEST_F(DataWindowTest, CellsShowTextAsTextAndBinaryAsHexAndTheMemoMarkerOnlyWithTheDetailPanel)
+{
+    execOrFail(other, {"CREATE TABLE " + kDbA +
+                           ".v (id INT PRIMARY KEY, memo TEXT, pic BLOB, big LONGBLOB, vb VARBINARY(8))",
+                       "INSERT INTO " + kDbA +
+                           ".v VALUES (1, 'line one\\nline two', X'00FF10', REPEAT(X'00', 300), X'0001'),"
+                           "(2, '', X'', NULL, 'ab'), (3, NULL, NULL, X'41', NULL)"});
+    main->ChangeLan(QStringLiteral("Deutsch")); // as the start-up sets the texts
+    main->BaueListe();
+    const QString large = main->GetText(9700).replace("%s", "300");
+    ASSERT_TRUE(large.contains("300"));
+    struct Cell
+    {
+        int row;
+        const char *field;
+        QString editable, readOnly; // as the content command's grid and a read-only result show it
+        QString tooltip;
+    };
+    const Cell cells[] = {
+        {0, "memo", "(MEMO)", "line one\u2026", "line one\nline two"},
+        {1, "memo", "(Memo)", "", ""},
+        {2, "memo", "(Memo)", "", ""},
+        {0, "pic", "0x00FF10", "0x00FF10", "0x00FF10"},
+        {1, "pic", "(Blob)", "", ""},
+        {2, "pic", "(Blob)", "", ""},
+        {0, "big", large, large, large},
+        {2, "big", "A", "A", "A"},
+        {0, "vb", "0x0001", "0x0001", "0x0001"},
+        {1, "vb", "ab", "ab", "ab"},
+    };
+    const auto check = [&](bool editable) {
+        for (const Cell &c : cells) {
+            SCOPED_TRACE(QStringLiteral("%1 row %2, %3").arg(c.field).arg(c.row).arg(editable).toStdString());
+            const QModelIndex index = daten->Model().index(c.row, Column(c.field));
+            EXPECT_EQ(index.data().toString(), editable ? c.editable : c.readOnly);
+            EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), c.tooltip);
+        }
+    };
+    Click(kDbA, "v");
+    ShowContent([&](TFDaten &w) {
+        check(true);
+        SelectCell(0, "memo"); // the detail panel shows the value
+        EXPECT_TRUE(W<QWidget>("P_Memo")->isVisibleTo(&w));
+        EXPECT_EQ(W<QPlainTextEdit>("DB_Memo")->toPlainText(), "line one\nline two");
+        SelectCell(0, "big");
+        EXPECT_TRUE(W<QWidget>("P_Blob")->isVisibleTo(&w));
+    });
+    Q2().SetSQL(QStringLiteral("SELECT * FROM ") + kDbA + ".v");
+    Q2().Open();
+    prompts.answerModal([&](QObject *) {
+        check(false);
+        return 1;
+    });
+    ShowInDataWindow(*main, {.caption = "Result"});
+    Q2().Close();
+}
+
+TEST_F(DataWindowTest, ColumnsAreAsWideAsTheirContentAndAWidthTheUserSetIsKeptForTheTable)
+{
+    QHeaderView *header = nullptr;
+    const auto width = [&](const char *field) { return header->sectionSize(Column(field)); };
+    const auto textWidth = [&](const QString &text) {
+        return W<QTableView>("DB_Daten")->fontMetrics().horizontalAdvance(text);
+    };
+    ShowContent([&](TFDaten &w) {
+        header = W<QTableView>("DB_Daten")->horizontalHeader();
+        // Every digit of the decimal and the whole title show.
+        EXPECT_GE(width("amount"), textWidth("12345678901234567890.0123456789"));
+        EXPECT_GE(width("id"), header->sectionSizeHint(Column("id")));
+        // A long value grows its column only up to the maximum.
+        EXPECT_LE(width("doc"), std::max(w.Widths().MaximumWidth(), header->sectionSizeHint(Column("doc"))));
+        header->resizeSection(Column("name"), 217); // the user drags the title's edge
+    });
+    ShowContent([&](TFDaten &) { EXPECT_EQ(width("name"), 217); });
+    Click(kDbA, "t1"); // another table's column of the same name is sized by its content
+    ShowContent([&](TFDaten &) { EXPECT_NE(width("name"), 217); });
+    Click(kDbA, "d");
+    ShowContent([&](TFDaten &) { EXPECT_EQ(width("name"), 217); });
 }

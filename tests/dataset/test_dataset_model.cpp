@@ -61,8 +61,15 @@ TEST(DataSetModel, ShowsFieldsAsColumnsAndValuesByRow)
     EXPECT_FALSE(f.model.data(f.model.index(0, 2)).isValid());
     EXPECT_TRUE(f.model.data(f.model.index(0, 2), DataSetModel::NullRole).toBool());
     EXPECT_FALSE(f.model.data(f.model.index(1, 2), DataSetModel::NullRole).toBool());
+    // A memo shows its text, the whole of it in the tooltip; the marker
+    // only where a window asks for it.
+    EXPECT_EQ(f.text(0, 3), "memo");
+    EXPECT_EQ(f.text(0, 3, Qt::ToolTipRole), "memo");
+    EXPECT_FALSE(f.model.data(f.model.index(1, 3)).isValid());
+    f.model.SetMemoMarkers(true);
     EXPECT_EQ(f.text(0, 3), "(MEMO)");
     EXPECT_EQ(f.text(1, 3), "(Memo)");
+    f.model.SetMemoMarkers(false);
     EXPECT_EQ(f.text(0, 3, DataSetModel::RawTextRole), "memo");
 
     // Painting every row reads values without moving the cursor.

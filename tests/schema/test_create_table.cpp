@@ -203,3 +203,60 @@ TEST_F(CreateTableTest, RowButtonsInsertAppendAndDeleteAfterTheQuestion)
               (QStringList{main->GetText(9121).replace("%s", "b"), main->GetText(9121).replace("%s", "b")}));
     EXPECT_EQ(Columns("rows"), (QStringList{"a|int(11)|YES|NULL|", "c|int(11)|YES|NULL|"}));
 }
+
+TEST_F(CreateTableTest, TheSizeCellTakesWhatTheTypeTakesAndAClearedCellSendsNothing)
+{
+    // Typed into the cells' own editors as a user does; Backspace empties a cell.
+    struct Case
+    {
+        const char *field, *type, *size;
+        bool clearSize; // the size typed, then erased again
+        const char *columnType;
+    };
+    const Case cases[] = {
+        {"amount", "decimal", "10,3", false, "decimal(10,3)"},
+        {"price", "decimal(8,2)", "5", true, "decimal(8,2)"},
+        {"colour", "enum", "'red','dark blue'", false, "enum('red','dark blue')"},
+        {"n", "int unsigned", "(7)", false, "int(7) unsigned"},
+    };
+    shell.prompts.answerModal([&](QObject *form) {
+        auto &d = *static_cast<TFNeueTabelle *>(form);
+        d.show();
+        d.E_Name()->setText("sizes");
+        QTableWidget *grid = d.DB_Tables();
+        const auto type = [grid](int row, int column, const QString &text, bool clear) {
+            grid->setCurrentCell(row, column);
+            grid->edit(grid->model()->index(row, column));
+            auto *editor = grid->viewport()->findChild<QLineEdit *>();
+            if (!editor) // a pick list's own line
+                if (auto *combo = grid->viewport()->findChild<QComboBox *>())
+                    editor = combo->lineEdit();
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            if (clear)
+                for (qsizetype i = 0; i < text.size(); ++i)
+                    QTest::keyClick(editor, Qt::Key_Backspace);
+            QTest::keyClick(editor, Qt::Key_Return);
+        };
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            SCOPED_TRACE(cases[i].field);
+            ::Click(d, "B_Anhaengen");
+            type(i, 0, QString::fromUtf8(cases[i].field), false);
+            type(i, 1, QString::fromUtf8(cases[i].type), false);
+            type(i, 2, QString::fromUtf8(cases[i].size), cases[i].clearSize);
+            // What the grid shows is what is sent.
+            EXPECT_EQ(grid->item(i, 2)->text(),
+                      cases[i].clearSize ? QString() : QString::fromUtf8(cases[i].size));
+        }
+        ::Click(d, "B_OK");
+        d.hide();
+        return d.result();
+    });
+    Run();
+    EXPECT_TRUE(shell.prompts.messages().isEmpty()) << shell.prompts.messages().join('\n').toStdString();
+    QStringList expected;
+    for (const Case &c : cases)
+        expected << QString::fromUtf8(c.field) + "|" + c.columnType + "|YES|NULL|";
+    EXPECT_EQ(Columns("sizes"), expected);
+}

@@ -10,6 +10,8 @@
 #include "schema/operations/TableOperations.h"
 #include "shell/TFArbeite.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -404,3 +406,25 @@ TEST_F(TableOperationsTest, TheTypeMenuOffersTheServersEnginesAndReportsASubstit
 }
 
 } // namespace
+
+TEST_F(TableOperationsTest, TheCopyDialogsShowTheirWholeTitle)
+{
+    // The German titles are the longest; in a narrow dialog the window
+    // manager would cut them off.
+    for (const char *item : {"M_StruktKopieren", "M_TabKopieren"}) {
+        SCOPED_TRACE(item);
+        QString title;
+        int width = 0;
+        shell.prompts.answerModal([&](QObject *form) {
+            auto *d = static_cast<QDialog *>(form);
+            title = d->windowTitle();
+            width = d->width();
+            return int(QDialog::Rejected);
+        });
+        Click(kDbA, "t1");
+        ASSERT_TRUE(Run(item));
+        ASSERT_FALSE(title.isEmpty());
+        EXPECT_GT(width, QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title))
+            << title.toStdString();
+    }
+}

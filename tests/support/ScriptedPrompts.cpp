@@ -57,9 +57,9 @@ bool ScriptedPrompts::inputQuery(const QString &caption, const QString &prompt, 
     return ok;
 }
 
-QString ScriptedPrompts::openFileName(const QString &caption, const QString &, const QString &)
+QString ScriptedPrompts::openFileName(const QString &caption, const QString &, const QString &filter)
 {
-    m_asked.push_back({"open", caption, {}, Icon::None});
+    m_asked.push_back({"open", caption, filter, Icon::None});
     if (m_files.empty())
         return {};
     QString f = m_files.front();
@@ -68,10 +68,10 @@ QString ScriptedPrompts::openFileName(const QString &caption, const QString &, c
     return f;
 }
 
-QString ScriptedPrompts::saveFileName(const QString &caption, const QString &, const QString &,
+QString ScriptedPrompts::saveFileName(const QString &caption, const QString &, const QString &filter,
                                       int *filterIndex)
 {
-    m_asked.push_back({"save", caption, {}, Icon::None});
+    m_asked.push_back({"save", caption, filter, Icon::None});
     if (m_files.empty())
         return {};
     QString f = m_files.front();

@@ -18,7 +18,7 @@ public:
     {
         QString kind; // "message", "input", "open", "save", "color", "modal", "login"
         QString title;
-        QString text;
+        QString text; // a file dialog's filter
         Icon icon = Icon::None;
     };
 

@@ -239,8 +239,7 @@ bool SqlMonitor::WriteTo(const QString &fileName, QString *error) const
 
 void SqlMonitor::SaveToFile()
 {
-    const QString fileName = prompts().saveFileName(
-        QString(), QString(), QStringLiteral("SQL-Dateien|*.sql|Textdateien|*.txt|Alle Dateien|*.*"));
+    const QString fileName = prompts().saveFileName(QString(), QString(), m_main.GetText(9701));
     if (fileName.isEmpty())
         return;
     QString error;

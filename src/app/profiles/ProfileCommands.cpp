@@ -88,6 +88,10 @@ ProfileCommands::ProfileCommands(MainFrame &main)
     // Another running copy of the program saves the same file.
     m_table->SetMergeKey(ProfileTable::Name);
     ProfileTable::DeclareFields(*m_table);
+    // The profile list's column title in the interface language.
+    m_main.AddLanguageListener([this](const QString &) {
+        m_table->FieldByName(ProfileTable::Name)->SetDisplayLabel(m_main.GetText(9707));
+    });
     wireTableEvents();
     wireCommands();
     m_main.AddConnectionListener([this](bool connected) { connectionChanged(connected); });

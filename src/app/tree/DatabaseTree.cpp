@@ -21,9 +21,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -187,11 +189,27 @@ DatabaseTree::DatabaseTree(MainFrame &main)
     QObject::connect(tree, &QTreeWidget::itemClicked, &main.Window(),
                      [this] { Guarded::Run([this] { DB_TreeClick(); }); });
     QObject::connect(tree, &QTreeWidget::itemExpanded, &main.Window(), [this](QTreeWidgetItem *node) {
-        if (!node->parent())
+        if (!node->parent() && !m_filterExpanding)
             Guarded::Run([this, node] { ListObjects(node); });
     });
     auto *filter = main.Control<QLineEdit>("E_TreeFilter");
     m_navigation = new TreeNavigation(tree, filter, [this] { Guarded::Run([this] { DB_TreeClick(); }); });
+    m_navigation->BeforeExpanding = [this](bool expanding) { m_filterExpanding = expanding; };
+    // The search waits until the user pauses typing: one statement per
+    // filter, not one per key.
+    m_findTimer = new QTimer(tree);
+    m_findTimer->setSingleShot(true);
+    m_findTimer->setInterval(300);
+    QObject::connect(m_findTimer, &QTimer::timeout, tree,
+                     [this] { Guarded::Run([this] { FindInUnlistedDatabases(); }); });
+    QObject::connect(filter, &QLineEdit::textChanged, tree, [this](const QString &text) {
+        if (text.trimmed().isEmpty()) {
+            m_findTimer->stop();
+            Guarded::Run([this] { FindInUnlistedDatabases(); });
+        } else {
+            m_findTimer->start();
+        }
+    });
     main.AddLanguageListener([this, filter](const QString &) {
         filter->setPlaceholderText(m_main.GetText(9472));
         filter->setToolTip(m_main.GetText(9471));
@@ -316,7 +334,10 @@ void DatabaseTree::BaueListe()
         prompts().showError(e.message());
         return;
     }
-    m_navigation->ApplyFilter();
+    if (m_navigation->FilterText().isEmpty())
+        m_navigation->ApplyFilter();
+    else
+        FindInUnlistedDatabases(); // the rebuilt tree is searched again
 
     if (nodesBefore == 0 && tree->topLevelItemCount() > 0) {
         tree->setCurrentItem(tree->topLevelItem(0));
@@ -349,11 +370,49 @@ void DatabaseTree::BaueListe()
         tree->clearSelection();
 }
 
+void DatabaseTree::FindInUnlistedDatabases()
+{
+    QTreeWidget *tree = FrameControls(m_main).DB_Tree;
+    const QString text = m_navigation->FilterText();
+    // What an earlier search found goes first.
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *db = tree->topLevelItem(i);
+        if (db->data(0, TreeNodes::ListedRole).toBool())
+            continue;
+        const bool had = db->childCount() > 0;
+        qDeleteAll(db->takeChildren());
+        if (had && text.isEmpty())
+            db->setExpanded(false);
+    }
+    if (text.isEmpty() || !m_main.MainServer().Connected() || tree->topLevelItemCount() == 0) {
+        m_navigation->ApplyFilter();
+        return;
+    }
+    QHash<QString, QTreeWidgetItem *> unlisted;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *db = tree->topLevelItem(i);
+        if (!db->data(0, TreeNodes::ListedRole).toBool())
+            unlisted.insert(db->text(0), db);
+    }
+    if (!unlisted.isEmpty())
+        for (const TreeListing::Found &found : m_listing->FindTables(text, 1000))
+            if (QTreeWidgetItem *db = unlisted.value(found.database)) {
+                QTreeWidgetItem *node =
+                    addNode(tree, db, found.object.name, found.object.kind, m_main.Paths());
+                node->setData(0, TreeNodes::FoundRole, true);
+                if (const int hint = kindText(found.object.kind))
+                    node->setToolTip(0, m_main.GetText(hint));
+            }
+    m_navigation->ApplyFilter();
+}
+
 void DatabaseTree::ListObjects(QTreeWidgetItem *database)
 {
     if (!database || database->parent() || database->data(0, TreeNodes::ListedRole).toBool())
         return;
     database->setData(0, TreeNodes::ListedRole, true);
+    // The listing replaces what a search of the filter box put here.
+    qDeleteAll(database->takeChildren());
     database->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     QTreeWidget *tree = database->treeWidget();
     std::vector<TreeListing::Object> objects;
@@ -399,10 +458,13 @@ void DatabaseTree::ErmittleDB()
 
 void DatabaseTree::MakeTitle()
 {
-    const QString sep = QStringLiteral(" - ");
-    m_main.Window().setWindowTitle(QStringLiteral("Quarzel") + sep + m_main.MainServer().Host() + sep +
-                                   m_main.CurrentDatabase() + sep + m_main.CurrentTable() + sep +
-                                   m_main.CurrentColumn());
+    // Only the parts there are: no database or table leaves no empty "-  -".
+    QStringList parts = {QStringLiteral("Quarzel")};
+    for (const QString &part : {m_main.MainServer().Host(), m_main.CurrentDatabase(), m_main.CurrentTable(),
+                                m_main.CurrentColumn()})
+        if (!part.isEmpty())
+            parts << part;
+    m_main.Window().setWindowTitle(parts.join(QStringLiteral(" - ")));
 }
 
 void DatabaseTree::DB_TreeClick()

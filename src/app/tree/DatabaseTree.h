@@ -20,6 +20,8 @@ class TreeNavigation;
 // A database's tables, views, routines, triggers and events are listed when
 // its node is first expanded (or shown by a rebuild), so connecting costs the
 // same few statements however many databases the server holds.
+class QTimer;
+
 class DatabaseTree : public MainFeature
 {
 public:
@@ -56,6 +58,12 @@ public:
     void ListObjects(QTreeWidgetItem *database);
     DefinitionPage &Definition() const { return *m_definition; }
     TreeNavigation &Navigation() const { return *m_navigation; }
+    // The filter box's search across the databases not listed yet: their
+    // tables whose names hold the filter text are put under them (one
+    // statement, whatever the number of databases), so the filter finds
+    // them; an empty filter takes them away again. Runs by itself a moment
+    // after the user stops typing.
+    void FindInUnlistedDatabases();
 
     // Copy commands (plain text to the clipboard).
     void CopyDatabaseName();
@@ -77,4 +85,6 @@ private:
     std::unique_ptr<DefinitionPage> m_definition;
     TreeNavigation *m_navigation = nullptr; // owned by the tree
     QString m_definitionShown;              // the node the CREATE page shows
+    QTimer *m_findTimer = nullptr;          // owned by the tree
+    bool m_filterExpanding = false;         // the filter expands a database: no listing
 };

@@ -98,6 +98,33 @@ std::vector<TreeListing::Object> TreeListing::Objects(const QString &database)
     return objects;
 }
 
+std::vector<TreeListing::Found> TreeListing::FindTables(const QString &text, int limit)
+{
+    TMySQLServer &server = m_main.MainServer();
+    if (server.IntVer() < kRoutines || text.isEmpty())
+        return {};
+    // The text is matched as it is: LIKE's own signs in it are escaped.
+    QString pattern = text.toLower();
+    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    pattern.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    pattern.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    QString sql = QStringLiteral("select TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE from information_schema.TABLES "
+                                 "where lower(TABLE_NAME) like '%%1%'")
+                      .arg(server.EscapeString(pattern));
+    if (!m_main.ProfileDatabase().isEmpty())
+        sql += QStringLiteral(" and TABLE_SCHEMA = '%1'").arg(server.EscapeString(m_main.ProfileDatabase()));
+    sql += QStringLiteral(" order by 1, 2 limit %1").arg(limit);
+    open(QString(), sql);
+    std::vector<Found> found;
+    for (m_q.First(); !m_q.Eof(); m_q.Next()) {
+        const bool view = m_q.Fields(2)->AsString() == QLatin1String("VIEW");
+        found.push_back({m_q.Fields(0)->AsString(),
+                         {m_q.Fields(1)->AsString(), view ? NodeKind::View : NodeKind::Table}});
+    }
+    m_q.Close();
+    return found;
+}
+
 QString TreeListing::Definition(const QString &database, const QString &name, NodeKind kind)
 {
     const TMySQLServer &server = m_main.MainServer();

@@ -18,6 +18,9 @@ namespace TreeNodes {
 constexpr int KindRole = Qt::UserRole;
 // Set on a database node once its objects have been listed.
 constexpr int ListedRole = Qt::UserRole + 1;
+// Set on an object node that a search of the filter box put under a database
+// not listed yet; the database's listing replaces it.
+constexpr int FoundRole = Qt::UserRole + 2;
 
 NodeKind Kind(const QTreeWidgetItem *node);
 // Tables and views: the nodes that become the current table.
@@ -46,6 +49,16 @@ public:
     // The tables and views of a database in the server's order, then its
     // procedures, functions, triggers and events (where the server has them).
     std::vector<Object> Objects(const QString &database);
+    // The tables and views of every database (only the profile's database
+    // when it has one) whose names contain text, without regard to case, in
+    // one statement; at most limit of them. Empty on servers without
+    // information_schema.
+    struct Found
+    {
+        QString database;
+        Object object;
+    };
+    std::vector<Found> FindTables(const QString &text, int limit);
     // The CREATE statement of an object; empty when the server does not show
     // it to this account.
     QString Definition(const QString &database, const QString &name, NodeKind kind);

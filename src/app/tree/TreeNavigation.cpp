@@ -79,7 +79,12 @@ void TreeNavigation::ApplyFilter()
             object->setHidden(!(dbMatches || own));
         }
         db->setHidden(!(dbMatches || objectMatches));
-        if (objectMatches && !db->isExpanded())
+        if (objectMatches && !db->isExpanded()) {
+            if (BeforeExpanding)
+                BeforeExpanding(true);
             db->setExpanded(true);
+            if (BeforeExpanding)
+                BeforeExpanding(false);
+        }
     }
 }

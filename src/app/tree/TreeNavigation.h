@@ -28,6 +28,9 @@ public:
     // the tree changed.
     void ApplyFilter();
     QString FilterText() const;
+    // Told true before the filter expands databases and false after, so
+    // that the expansion lists nothing.
+    std::function<void(bool expanding)> BeforeExpanding;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -15,9 +15,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 
-const QString TFSQL::FileFilter =
-    QStringLiteral("SQL-Dateien (*.sql);;Textdateien (*.txt);;Alle Dateien (*)");
-
 namespace {
 
 // Texts of the outcome list (own range, English when the language file
@@ -228,7 +225,7 @@ bool TFSQL::SaveFile(const QString &path, QString *error) const
 
 void TFSQL::B_LadenClick()
 {
-    const QString path = withDefaultSuffix(prompts().openFileName(QString(), QString(), FileFilter));
+    const QString path = withDefaultSuffix(prompts().openFileName(QString(), QString(), text(9701)));
     if (path.isEmpty())
         return;
     if (!QFileInfo::exists(path)) {
@@ -247,7 +244,7 @@ void TFSQL::B_LadenClick()
 
 void TFSQL::B_SpeichernClick()
 {
-    const QString path = withDefaultSuffix(prompts().saveFileName(QString(), QString(), FileFilter));
+    const QString path = withDefaultSuffix(prompts().saveFileName(QString(), QString(), text(9701)));
     QString error;
     if (!path.isEmpty() && !SaveFile(path, &error))
         prompts().showError(m_ctx.SaveFailedText(path, error));

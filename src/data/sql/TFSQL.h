@@ -64,8 +64,6 @@ public:
     void B_LadenClick();
     void B_SpeichernClick();
 
-    static const QString FileFilter;
-
     Ui::TFSQL &Form() { return *ui; }
     SqlCompletion &Completion() { return *m_completion; }
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-const QString kFilter = QStringLiteral("SQL-Dateien (*.sql);;Textdateien (*.txt);;Alle Dateien (*)");
-
 QString withDefaultSuffix(const QString &path)
 {
     return path.isEmpty() || !QFileInfo(path).suffix().isEmpty() ? path : path + QStringLiteral(".sql");
@@ -59,7 +57,7 @@ bool StructureExport::save(const StructureScript::Entries &entries)
 {
     // The last filter adds the rows: a backup the command-line client restores.
     const QString filters =
-        kFilter + QStringLiteral(";;") + m_main.GetText(9421) + QStringLiteral(" (*.sql)");
+        m_main.GetText(9701) + QStringLiteral(";;") + m_main.GetText(9421) + QStringLiteral(" (*.sql)");
     int filter = 0;
     const QString path =
         withDefaultSuffix(prompts().saveFileName(m_main.GetText(9420), m_lastPath, filters, &filter));

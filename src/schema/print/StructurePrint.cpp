@@ -24,6 +24,13 @@ StructureReport StructurePrint::report() const
     StructureReport r;
     r.title = m_main.Windows().Find<TFDruckStrukt>()->Title();
     r.stamp = QDateTime::currentDateTime();
+    const QStringList headings = m_main.GetText(9704).split(QLatin1Char('|'));
+    if (headings.size() == 6)
+        r.headings = headings;
+    if (const QString date = m_main.GetText(9705); !date.isEmpty())
+        r.dateLabel = date;
+    if (const QString page = m_main.GetText(9706); !page.isEmpty())
+        r.pageLabel = page;
     TMySQLDataset &q1 = m_main.Q_1();
     // Read by row number, so the current row (the current column) stays; the
     // texts themselves, not the "(MEMO)" that a grid shows for long text fields.

@@ -19,7 +19,6 @@ constexpr double kGap = 1.0;           // mm kept free before the next column
 
 // Left edges of the six columns, in the order of StructureRow's texts.
 constexpr std::array<double, 6> kColumns = {2.1, 80.4, 124.9, 196.8, 207.4, 258.2};
-const std::array<const char *, 6> kHeadings = {"Feldname", "Type", "Default", "Null", "Extra", "Key"};
 
 QFont arial(double points, bool bold = false)
 {
@@ -107,12 +106,13 @@ bool StructureReport::Paint(QPagedPaintDevice &device) const
     const auto header = [&] {
         ++page;
         pages.Text(kInset, kInset, 150, title, arial(12));
-        pages.Text(156.6, kInset, 10, QStringLiteral("Stand:"), arial(8));
+        pages.Text(156.6, kInset, 10, dateLabel, arial(8));
         pages.Text(167.2, kInset, 80, date, arial(8));
-        pages.Text(156.6, 6.3, 10, QStringLiteral("Seite:"), arial(8));
+        pages.Text(156.6, 6.3, 10, pageLabel, arial(8));
         pages.Text(167.2, 6.3, 80, QString::number(page), arial(8));
         for (size_t c = 0; c < kColumns.size(); ++c)
-            pages.Text(kColumns[c], 12.7, pages.ColumnWidth(c), QLatin1String(kHeadings[c]), arial(10, true));
+            pages.Text(kColumns[c], 12.7, pages.ColumnWidth(c), headings.value(qsizetype(c)),
+                       arial(10, true));
         pages.Rule(kHeaderHeight);
         return kHeaderHeight;
     };

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QPagedPaintDevice;
 
@@ -23,6 +24,12 @@ struct StructureReport
     QString title;
     QDateTime stamp;
     QList<StructureRow> rows;
+    // The page header's words in the interface language: the six column
+    // headings, and the labels of the date and of the page number.
+    QStringList headings = {QStringLiteral("Field name"), QStringLiteral("Type"),  QStringLiteral("Default"),
+                            QStringLiteral("Null"),       QStringLiteral("Extra"), QStringLiteral("Key")};
+    QString dateLabel = QStringLiteral("Date:");
+    QString pageLabel = QStringLiteral("Page:");
 
     // Paints every page onto device (a QPrinter or a QPdfWriter whose page
     // layout is already set). Returns false when the device cannot be painted

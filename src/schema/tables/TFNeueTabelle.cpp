@@ -8,7 +8,6 @@
 
 #include <QComboBox>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -28,8 +27,8 @@ const QStringList &typeList()
 
 } // namespace
 
-// The cells' editors: pick lists that also take typed text, whole numbers
-// for the size; a text put into PRI keeps its first character ("P").
+// The cells' editors: pick lists that also take typed text, plain text for
+// the others; a text put into PRI keeps its first character ("P").
 class RowDelegate : public QStyledItemDelegate
 {
 public:
@@ -62,9 +61,9 @@ public:
             combo->addItems(picks);
             editor = combo;
         } else {
+            // The size takes what the type takes: a length, "10,3", a value
+            // list; and an emptied cell is stored empty.
             editor = QStyledItemDelegate::createEditor(parent, option, index);
-            if (auto *line = qobject_cast<QLineEdit *>(editor); line && index.column() == Size)
-                line->setValidator(new QIntValidator(0, 1 << 30, line));
         }
         m_open = editor;
         return editor;

@@ -11,6 +11,27 @@ bool ColumnRow::Untouched() const
 
 namespace TableDefinition {
 
+QString TypeOfRow(TMySQLServer &server, const ColumnRow &row)
+{
+    // A whole type typed into the type cell, such as decimal(10,2), a value
+    // list or "int unsigned", is split into its parts.
+    ColumnDefinition::TypeParts parts = ColumnDefinition::SplitType(row.Type.trimmed());
+    if (parts.size.isEmpty() && parts.suffix.isEmpty()) {
+        const qsizetype blank = parts.keyword.indexOf(QLatin1Char(' '));
+        if (blank > 0) {
+            parts.suffix = parts.keyword.mid(blank);
+            parts.keyword.truncate(blank);
+        }
+    }
+    // The size cell, when filled, is the size: "10,3", "(10,3)" or a list.
+    QString size = row.size.trimmed();
+    if (size.startsWith(QLatin1Char('(')) && size.endsWith(QLatin1Char(')')))
+        size = size.mid(1, size.size() - 2).trimmed();
+    if (!size.isEmpty())
+        parts.size = size;
+    return ColumnDefinition::TypeText(server, parts.keyword, parts.size, parts.suffix);
+}
+
 QStringList CreateLines(TMySQLServer &server, const QString &table, const QList<ColumnRow> &rows)
 {
     const auto primary = [](const ColumnRow &r) {
@@ -25,14 +46,7 @@ QStringList CreateLines(TMySQLServer &server, const QString &table, const QList<
     QStringList lines{QStringLiteral("CREATE TABLE ") + server.QuoteIdentifier(table), QStringLiteral("(")};
     for (int i = 0; i < rows.size(); ++i) {
         const ColumnRow &r = rows.at(i);
-        QString type;
-        if (r.size.isEmpty()) {
-            // A whole type typed into the cell, such as decimal(10,2) or a value list.
-            const ColumnDefinition::TypeParts parts = ColumnDefinition::SplitType(r.Type);
-            type = ColumnDefinition::TypeText(server, parts.keyword, parts.size, parts.suffix);
-        } else {
-            type = ColumnDefinition::TypeText(server, r.Type, r.size);
-        }
+        const QString type = TypeOfRow(server, r);
         QString line = server.QuoteIdentifier(r.Field) + QLatin1Char(' ') + type + QLatin1Char(' ');
         if (!r.Default.isEmpty())
             line +=

@@ -24,4 +24,10 @@ namespace TableDefinition {
 // PRIMARY KEY is refused by the server).
 QStringList CreateLines(TMySQLServer &server, const QString &table, const QList<ColumnRow> &rows);
 
+// The column type a row sends: the type cell's keyword (with what it holds in
+// parentheses and after them), the size cell, when filled, in the
+// parentheses: "decimal" and "10,3" give decimal(10,3), "enum" and
+// "'a','b'" an escaped value list, "int unsigned" and "10" int(10) unsigned.
+QString TypeOfRow(TMySQLServer &server, const ColumnRow &row);
+
 } // namespace TableDefinition

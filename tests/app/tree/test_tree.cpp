@@ -44,7 +44,7 @@ TEST_F(MainWindowTest, TheFirstBuildListsEveryDatabaseInServerOrderAndSelectsThe
     EXPECT_FALSE(Form().P_DBOpt->isHidden());
     EXPECT_TRUE(Form().DB_Rows->isHidden());
     const QString host = testServer().host;
-    EXPECT_EQ(main->windowTitle(), "Quarzel - " + host + " - " + databases.first() + " -  - ");
+    EXPECT_EQ(main->windowTitle(), "Quarzel - " + host + " - " + databases.first()); // no empty parts
 }
 
 TEST_F(MainWindowTest, ClickingATableShowsItsStructureAndIndexesAndTheCurrentColumn)

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -195,6 +196,62 @@ TEST_F(MainWindowTest, TheFilterBoxNarrowsDatabasesAndTablesAsOneTypes)
     filter->setText("t2");
     main->BaueListe();
     EXPECT_TRUE(Node(kDbB)->isHidden());
+}
+
+TEST_F(MainWindowTest, TheFilterBoxFindsTablesOfDatabasesNotListedYetInOneStatement)
+{
+    extraDatabases << "qzmw_2024";
+    execOrFail(other,
+               {"CREATE DATABASE qzmw_2024", "CREATE TABLE qzmw_2024.sales (id INT)",
+                "CREATE TABLE qzmw_2024.Sales_Archive (id INT)", "CREATE TABLE qzmw_2024.other (id INT)",
+                "CREATE TABLE " + kDbB + ".`sa%les` (id INT)"});
+    Connect();
+    auto *filter = Child<QLineEdit>(*main, "E_TreeFilter");
+    const auto statements = [this] { return int(MonitorLines().filter(QRegularExpression("^> ")).size()); };
+    const auto shown = [this](const QString &database) {
+        QStringList names;
+        QTreeWidgetItem *db = nullptr;
+        for (int i = 0; i < Tree()->topLevelItemCount(); ++i)
+            if (Tree()->topLevelItem(i)->text(0) == database)
+                db = Tree()->topLevelItem(i);
+        if (!db || db->isHidden())
+            return QStringList{"(hidden)"};
+        for (int j = 0; j < db->childCount(); ++j)
+            if (!db->child(j)->isHidden())
+                names << db->child(j)->text(0);
+        names.sort(Qt::CaseInsensitive);
+        return names;
+    };
+    const struct
+    {
+        const char *text;
+        QStringList in2024, inB;
+    } cases[] = {
+        {"SALES", {"sales", "Sales_Archive"}, {"(hidden)"}},
+        {"a%l", {"(hidden)"}, {"sa%les"}}, // LIKE's signs are matched as typed
+        {"nothing", {"(hidden)"}, {"(hidden)"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const int before = statements();
+        filter->setText(c.text);
+        // The search runs when the user pauses typing.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return statements() > before; }, 3000));
+        QTest::qWait(50);
+        EXPECT_EQ(statements(), before + 1) << MonitorLines().join('\n').toStdString();
+        EXPECT_TRUE(MonitorLines().value(0).contains("information_schema.TABLES"));
+        EXPECT_EQ(shown("qzmw_2024"), c.in2024);
+        EXPECT_EQ(shown(kDbB), c.inB);
+    }
+    // No database was listed for it: expanding one by hand lists it whole,
+    // and an empty filter takes the found tables away again.
+    filter->setText("sales");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("qzmw_2024").size() == 2; }, 3000));
+    EXPECT_FALSE(MonitorLines().join('\n').contains("show full tables"));
+    filter->clear();
+    EXPECT_EQ(shown("qzmw_2024"), QStringList{});
+    Node("qzmw_2024")->setExpanded(true);
+    EXPECT_EQ(shown("qzmw_2024"), (QStringList{"other", "sales", "Sales_Archive"}));
 }
 
 TEST_F(MainWindowTest, AFailedLoadLeavesTheGridsAndPanelsEmpty)
