@@ -11,7 +11,9 @@
 #include "support/ScriptedPrompts.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <signal.h>
@@ -36,7 +38,14 @@ public:
 // Resumes the server whatever happens in the test.
 struct Frozen
 {
-    explicit Frozen(qint64 pid) : pid(pid) { ::kill(pid_t(pid), SIGSTOP); }
+    // Returns once the process is stopped: the signal alone may take a
+    // moment to stop every thread of a busy server.
+    explicit Frozen(qint64 pid) : pid(pid)
+    {
+        ::kill(pid_t(pid), SIGSTOP);
+        for (int i = 0; i < 200 && !stopped(); ++i)
+            QThread::msleep(10);
+    }
     ~Frozen() { Resume(); }
     void Resume()
     {
@@ -44,6 +53,15 @@ struct Frozen
             ::kill(pid_t(pid), SIGCONT);
             pid = 0;
         }
+    }
+    bool stopped() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        return close > 0 && line.mid(close + 2, 1) == "T";
     }
     qint64 pid;
 };

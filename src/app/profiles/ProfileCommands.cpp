@@ -595,7 +595,9 @@ bool accessDenied(const QString &reason)
 bool ProfileCommands::connectWith(const ProfileRecord &profile, Mode mode)
 {
     if (!profile.PortValid()) {
-        prompts().showError(badPortMessage(profile));
+        // Opening the table said so already at start-up.
+        if (mode == Mode::Command)
+            prompts().showError(badPortMessage(profile));
         return false;
     }
     // Everything the user must answer comes before the old connection closes,
