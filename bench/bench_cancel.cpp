@@ -4,7 +4,12 @@
 //     5-second statement runs, and while a 1,000,000-row rtLocal result is
 //     fetched (goal: under 100 ms);
 //   - the time from pressing Cancel to the connection answering again, for a
-//     long statement and for a large fetch (goal: under 1 s).
+//     long statement and for a large fetch (goal: under 1 s);
+//   - the time from pressing Cancel to the end of the wait when the server
+//     does not answer at all (stopped with SIGSTOP; the process id comes from
+//     QUARZEL_BENCH_SERVER_PID, and the case is left out without it): the
+//     KILL cannot get through, so the connection is shut down (goal: under
+//     1 s); once the server goes on, the connection answers again.
 // Prints every figure and one line "ratio NAME VALUE" per ratio. The server
 // comes from the file named by QUARZEL_TEST_SERVER_ENV (scripts/bench cancel
 // starts one).
@@ -24,6 +29,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <signal.h>
 
 namespace {
 
@@ -124,6 +131,34 @@ double cancelLatency(TMySQLDataset &ds, TFArbeite &window, const QString &sql, i
     return ms;
 }
 
+// Stops the server, opens a trivial statement, presses Cancel after delayMs
+// and returns the milliseconds from the press to the end of the wait; lets
+// the server go on and checks the connection answers again.
+double frozenCancel(TMySQLDataset &ds, TFArbeite &window, pid_t server, int delayMs)
+{
+    User user(window, delayMs);
+    ds.SetSQL(QStringLiteral("SELECT 1"));
+    ::kill(server, SIGSTOP);
+    bool cancelled = false;
+    try {
+        ds.Open();
+    } catch (const EStatementCancelled &) {
+        cancelled = true;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_cancel: %s\n", e.what());
+    }
+    const double ms = user.Pressed() ? user.PressedAt().nsecsElapsed() / 1e6 : 0;
+    ::kill(server, SIGCONT);
+    if (!cancelled || !user.Pressed())
+        fail("the wait on the stopped server was not cancelled");
+    ds.SetSQL(QStringLiteral("SELECT 1"));
+    ds.Open();
+    if (ds.Fields(0)->AsString() != QLatin1String("1"))
+        fail("no answer after the server went on");
+    ds.Close();
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -184,9 +219,20 @@ int main(int argc, char **argv)
     const double fetchCancel = cancelLatency(ds, window, QStringLiteral("SELECT * FROM t a, t b"), 500);
     std::printf("cancel of a large fetch: usable again after %.1f ms\n", fetchCancel);
 
+    const pid_t serverPid = pid_t(qEnvironmentVariableIntValue("QUARZEL_BENCH_SERVER_PID"));
+    double frozen = -1;
+    if (serverPid > 0) {
+        frozen = frozenCancel(ds, window, serverPid, 500);
+        std::printf("cancel on a stopped server: the wait ended %.1f ms after the press\n", frozen);
+    } else {
+        std::printf("cancel on a stopped server: left out (no QUARZEL_BENCH_SERVER_PID)\n");
+    }
+
     std::printf("ratio event_loop_stall_vs_100ms %.3f\n", std::max(sleepStall, fetchStall) / 100.0);
     std::printf("ratio cancel_latency_vs_1s %.3f\n", std::max(sleepCancel, fetchCancel) / 1000.0);
-    std::printf("goals: event_loop_stall_vs_100ms < 1, cancel_latency_vs_1s < 1\n");
+    if (frozen >= 0)
+        std::printf("ratio cancel_frozen_vs_1s %.3f\n", frozen / 1000.0);
+    std::printf("goals: event_loop_stall_vs_100ms < 1, cancel_latency_vs_1s < 1, cancel_frozen_vs_1s <= 1\n");
 
     exec(ds, QStringLiteral("DROP DATABASE %1").arg(Database));
     installWaitingHook(nullptr);

@@ -115,6 +115,11 @@ unsigned int ClientApi::warningCount(MYSQL *)
     return 0;
 }
 
+int ClientApi::ping(MYSQL *h)
+{
+    return mysql_ping(h);
+}
+
 unsigned long ClientApi::threadId(MYSQL *h)
 {
     return mysql_thread_id(h);
@@ -151,14 +156,20 @@ void ClientApi::setTls(MYSQL *h, const TlsSettings &tls)
     // takes any certificate, which is what Preferred and Required mean.
     const char *caFile = verify ? fileOrNull(tls.caFile) : nullptr;
     mysql_ssl_set(h, fileOrNull(tls.keyFile), fileOrNull(tls.certFile), caFile, caPath, nullptr);
-    // Setting either option to false would switch TLS off again. The
-    // library does not refuse a server without TLS even when enforcing:
-    // TMySQLServer checks the cipher after connecting.
+    // Setting either option to false would switch TLS off again. Enforcing
+    // alone does not make the library refuse a server without TLS; verifying
+    // the host name or a pinned certificate (pinCertificate) does, before
+    // the login goes out.
     my_bool on = 1;
     if (tls.mode != TlsMode::Preferred)
         mysql_options(h, MYSQL_OPT_SSL_ENFORCE, &on);
     if (tls.mode == TlsMode::VerifyIdentity)
         mysql_options(h, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+}
+
+void ClientApi::pinCertificate(MYSQL *h, const QByteArray &sha1Hex)
+{
+    mysql_options(h, MARIADB_OPT_TLS_PEER_FP, sha1Hex.constData());
 }
 
 const char *ClientApi::sslCipher(MYSQL *h)

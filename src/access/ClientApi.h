@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <mysql.h>
 
 struct TlsSettings;
@@ -51,6 +52,9 @@ public:
     // default (no bound). Forwarding fakes need not override these.
     virtual void setTimeouts(MYSQL *handle, unsigned int connectSeconds, unsigned int readSeconds,
                              unsigned int writeSeconds);
+    // Checks the connection; a handle set to reconnect connects again when
+    // its connection was lost. 0 when it answers.
+    virtual int ping(MYSQL *handle);
     // The server's id of the connection, the target of KILL QUERY.
     virtual unsigned long threadId(MYSQL *handle);
     // The connection's socket (-1 when none), to see whether bytes wait.
@@ -64,6 +68,10 @@ public:
     virtual int readQueryResult(MYSQL *handle);
     // Sets the TLS options of a handle before connecting (mode not Off).
     virtual void setTls(MYSQL *handle, const TlsSettings &tls);
+    // Before connecting (TLS set): the connection takes only a server whose
+    // certificate has this SHA-1 fingerprint (40 hex digits), and refuses,
+    // before it sends the login, a server that offers no TLS.
+    virtual void pinCertificate(MYSQL *handle, const QByteArray &sha1Hex);
     // The cipher of an encrypted connection; null or empty when not encrypted.
     virtual const char *sslCipher(MYSQL *handle);
 

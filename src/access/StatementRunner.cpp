@@ -1,11 +1,14 @@
 #include "access/StatementRunner.h"
 
 #include "access/ClientApi.h"
+#include "access/ConnectionFactory.h"
 #include "dataset/DatabaseError.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
+
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -127,22 +130,38 @@ struct PendingCall::Shared
     bool workDone = false;
     std::atomic<bool> ended{false}; // workDone, readable without the mutex
     bool killing = false;
+    bool cut = false;
+    int socket = -1;
+    std::shared_ptr<std::atomic<bool>> cutFlag;
     std::exception_ptr error;
     QString cancelError;
 
-    bool finished() const { return workDone && !killing; }
+    bool finished() const { return workDone && (!killing || cut); }
+    // With the mutex held: shuts the busy connection down unless the call has
+    // ended (the handle may then be in use for the next statement).
+    void cutIfRunning()
+    {
+        if (workDone || cut || socket < 0)
+            return;
+        ::shutdown(socket, SHUT_RDWR);
+        cut = true;
+        if (cutFlag)
+            cutFlag->store(true);
+    }
 };
 
 PendingCall::PendingCall(const CancelTarget *cancel)
     : m_shared(std::make_shared<Shared>()),
       m_cancel(cancel && cancel->api ? std::make_unique<CancelTarget>(*cancel) : nullptr),
       m_useLoop(onGuiThread())
-{}
-
-PendingCall::~PendingCall()
 {
-    joinKiller();
+    if (m_cancel) {
+        m_shared->socket = m_cancel->socket;
+        m_shared->cutFlag = m_cancel->cut;
+    }
 }
+
+PendingCall::~PendingCall() = default;
 
 bool PendingCall::Finished() const
 {
@@ -156,10 +175,10 @@ QString PendingCall::CancelError() const
     return m_shared->cancelError;
 }
 
-void PendingCall::joinKiller()
+bool PendingCall::Cut() const
 {
-    if (m_killer.joinable())
-        m_killer.join();
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->cut;
 }
 
 void PendingCall::Cancel()
@@ -168,40 +187,52 @@ void PendingCall::Cancel()
         return;
     {
         std::lock_guard lock(m_shared->mutex);
-        if (m_shared->workDone || m_shared->killing)
+        if (m_shared->workDone || m_shared->killing || m_shared->cut)
             return;
         m_shared->killing = true;
         m_shared->cancelError.clear();
     }
-    joinKiller(); // an earlier KILL has ended (killing was false)
     m_cancelRequested = true;
-    // Connecting may take up to the connect timeout: never on the GUI thread.
-    m_killer = std::thread([shared = m_shared, target = *m_cancel] {
+    // Both threads hold the shared state and a copy of the target, so they
+    // may end after the call (a KILL towards a server that does not answer
+    // waits up to the connect timeout). Connecting never happens on the GUI
+    // thread.
+    std::thread([shared = m_shared, target = *m_cancel] {
         ClientApi &api = *target.api;
         QString failure;
-        if (MYSQL *h = api.init()) {
-            PrepareHandle(api, h, target.settings);
-            if (api.realConnect(h, target.settings.host.constData(), target.settings.user.constData(),
-                                target.settings.password.constData(), nullptr, target.settings.port, nullptr,
-                                target.settings.clientFlags)) {
-                const QByteArray kill = "KILL QUERY " + QByteArray::number(quint64(target.threadId));
-                if (api.realQuery(h, kill.constData(), (unsigned long)kill.size()) != 0)
-                    failure = QString::fromUtf8(api.error(h));
-            } else {
+        const ConnectionFactory::Result r = ConnectionFactory::Open(api, target.settings);
+        if (MYSQL *h = r.handle) {
+            const QByteArray kill = "KILL QUERY " + QByteArray::number(quint64(target.threadId));
+            if (api.realQuery(h, kill.constData(), (unsigned long)kill.size()) != 0)
                 failure = QString::fromUtf8(api.error(h));
-            }
             api.close(h);
-        } else {
+        } else if (r.failure == ConnectionFactory::Failure::NoHandle) {
             failure = QStringLiteral("Could not initialize the client library");
+        } else {
+            failure = r.detail.isEmpty() ? QStringLiteral("No connection for the cancel")
+                                         : QString::fromUtf8(r.detail);
         }
         {
             std::lock_guard lock(shared->mutex);
             shared->killing = false;
             shared->cancelError = failure;
+            if (!failure.isEmpty())
+                shared->cutIfRunning();
         }
         shared->cv.notify_all();
         wakeGuiThread();
-    });
+    }).detach();
+    // The KILL that has not got through in time: the server does not answer.
+    std::thread([shared = m_shared] {
+        {
+            std::unique_lock lock(shared->mutex);
+            if (!shared->cv.wait_for(lock, std::chrono::milliseconds(CutAfterMs),
+                                     [&] { return shared->workDone || !shared->killing; }))
+                shared->cutIfRunning();
+        }
+        shared->cv.notify_all();
+        wakeGuiThread();
+    }).detach();
 }
 
 bool PendingCall::waitFor(int timeoutMs)
@@ -320,7 +351,6 @@ bool Run(MYSQL *handle, const std::function<void()> &blocking, const CancelTarge
         // A hook that returned early, or none installed.
         call.Exec(QEventLoop::ExcludeUserInputEvents);
     }
-    call.joinKiller();
 
     std::exception_ptr error;
     {

@@ -4,6 +4,7 @@
 
 #include <QEventLoop>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -32,12 +33,18 @@ public:
 WaitingHook *installWaitingHook(WaitingHook *hook);
 
 // How a running statement is stopped: KILL QUERY with the connection's id,
-// sent over a second, short-lived connection with the same settings.
+// sent over a second, short-lived connection with the same settings. When
+// that KILL fails, or has not got through CutAfterMs after the Cancel (a
+// server that does not answer), the busy connection's socket is shut down:
+// the blocking call then ends at once with the lost-connection error, and
+// cut (when given) is set, so the owner knows the connection is broken.
 struct CancelTarget
 {
     ClientApi *api = nullptr;
     ConnectSettings settings;
     unsigned long threadId = 0;
+    int socket = -1; // the busy connection's socket; -1: never shut down
+    std::shared_ptr<std::atomic<bool>> cut;
 };
 
 namespace StatementRunner {
@@ -93,12 +100,21 @@ public:
     PendingCall &operator=(const PendingCall &) = delete;
     ~PendingCall();
 
-    // The call has ended, and so has the KILL of a cancel, if one was sent.
+    // How long a KILL may take before the connection is shut down instead.
+    static constexpr int CutAfterMs = 600;
+
+    // The call has ended, and so has the KILL of a cancel, if one was sent
+    // (unless the connection was shut down: a KILL still on its way then
+    // can only reach the old connection, and is left to end by itself).
     bool Finished() const;
     bool Cancellable() const { return m_cancel != nullptr; }
-    // Asks the server to stop the statement (a no-op when not cancellable or
-    // while an earlier KILL is still on its way). Never blocks.
+    // Asks the server to stop the statement (a no-op when not cancellable,
+    // while an earlier KILL is still on its way, or once the connection was
+    // shut down). Never blocks; ends the call within CutAfterMs and a bit
+    // whether or not the server answers (see CancelTarget).
     void Cancel();
+    // Whether the connection was shut down to end the call.
+    bool Cut() const;
     bool CancelRequested() const { return m_cancelRequested; }
     // Why the last KILL could not be sent (empty when it was).
     QString CancelError() const;
@@ -114,13 +130,11 @@ private:
     struct Shared;
     explicit PendingCall(const CancelTarget *cancel);
     bool waitFor(int timeoutMs); // without an event loop
-    void joinKiller();
 
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<CancelTarget> m_cancel;
     bool m_cancelRequested = false;
     bool m_useLoop = false;
-    std::thread m_killer;
 };
 
 // Runs the blocking client calls of a statement (send, read the result, fetch

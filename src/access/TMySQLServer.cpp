@@ -4,6 +4,7 @@
 
 #include "access/AccessTexts.h"
 #include "access/ClientText.h"
+#include "access/ConnectionFactory.h"
 #include "access/Identifiers.h"
 #include "core/LayerTexts.h"
 #include "core/Prompts.h"
@@ -214,18 +215,57 @@ void TMySQLServer::SetSsh(const SshSettings &v)
     m_ssh = v;
 }
 
-void TMySQLServer::openTunnel()
+std::shared_ptr<SshTunnel> TMySQLServer::activeTunnel() const
 {
     if (!m_ssh.Enabled())
+        return nullptr;
+    if (m_tunnel && m_tunnel->IsOpen())
+        return m_tunnel;
+    std::shared_ptr<SshTunnel> shared = m_sharedTunnel.lock();
+    if (shared && shared->IsOpen() && shared->Settings() == m_ssh && shared->TargetHost() == m_host &&
+        shared->TargetPort() == m_port)
+        return shared;
+    return nullptr;
+}
+
+void TMySQLServer::openTunnel()
+{
+    if (!m_ssh.Enabled() || activeTunnel())
         return;
     if (!m_tunnel)
-        m_tunnel = std::make_unique<SshTunnel>();
+        m_tunnel = std::make_shared<SshTunnel>();
     try {
         m_tunnel->Open(m_ssh, m_host, m_port, OnUnknownHostKey);
     } catch (const EDatabaseError &e) {
         m_lastConnectError = e.message();
         throw;
     }
+}
+
+bool TMySQLServer::TakeConnectionSettings(const TMySQLServer &main)
+{
+    const bool same = m_api == main.m_api && m_host == main.m_host && m_port == main.m_port &&
+                      m_userName == main.m_userName && m_password == main.m_password &&
+                      m_options == main.m_options && m_tls == main.m_tls && m_ssh == main.m_ssh &&
+                      m_connectTimeout == main.m_connectTimeout && m_readTimeout == main.m_readTimeout &&
+                      m_writeTimeout == main.m_writeTimeout;
+    OnUnknownHostKey = main.OnUnknownHostKey;
+    m_sharedTunnel = main.m_tunnel && main.m_tunnel->IsOpen() ? main.m_tunnel : main.m_sharedTunnel.lock();
+    if (same)
+        return false;
+    SetConnected(false);
+    m_api = main.m_api;
+    m_host = main.m_host;
+    m_port = main.m_port;
+    m_userName = main.m_userName;
+    m_password = main.m_password;
+    m_options = main.m_options;
+    m_tls = main.m_tls;
+    m_ssh = main.m_ssh;
+    m_connectTimeout = main.m_connectTimeout;
+    m_readTimeout = main.m_readTimeout;
+    m_writeTimeout = main.m_writeTimeout;
+    return true;
 }
 
 void TMySQLServer::EnsureConnected()
@@ -290,71 +330,103 @@ ConnectSettings TMySQLServer::Settings() const
     c.writeTimeout = m_writeTimeout;
     c.tls = m_tls;
     // Every handle, the cancel's too, goes through the tunnel's local end.
-    if (m_tunnel && m_tunnel->IsOpen()) {
+    if (const std::shared_ptr<SshTunnel> tunnel = activeTunnel()) {
         c.host = QByteArrayLiteral("127.0.0.1");
-        c.port = m_tunnel->LocalPort();
+        c.port = tunnel->LocalPort();
     }
     return c;
 }
 
 bool TMySQLServer::Run(MYSQL *handle, const std::function<void()> &blocking, Cancel cancel)
 {
+    if (handle)
+        reopenIfCut(handle);
     if (cancel == Cancel::No || !handle)
         return StatementRunner::Run(handle, blocking, nullptr);
     CancelTarget target;
     target.api = m_api;
     target.settings = Settings();
     target.threadId = m_api->threadId(handle);
-    return StatementRunner::Run(handle, blocking, &target);
+    target.socket = m_api->socketOf(handle);
+    target.cut = std::make_shared<std::atomic<bool>>(false);
+    const bool cancelled = StatementRunner::Run(handle, blocking, &target);
+    if (target.cut->load()) {
+        // The server did not answer the cancel: the handle's socket was shut
+        // down. Whatever was known about its state is gone with it.
+        forgetDatabase(handle);
+        std::erase_if(m_unfinished, [handle](const Unfinished &u) { return u.handle == handle; });
+        m_cutHandles.push_back(handle);
+        prompts().showInfo(LayerTexts::TextOr(
+            9484,
+            "The server %s did not answer the cancel in time. The connection was closed and is opened "
+            "again when it is next used.",
+            {m_host + QLatin1Char(':') + QString::number(m_port)}));
+    }
+    return cancelled;
+}
+
+void TMySQLServer::reopenIfCut(MYSQL *handle)
+{
+    const auto it = std::find(m_cutHandles.begin(), m_cutHandles.end(), handle);
+    if (it == m_cutHandles.end())
+        return;
+    // The library opens a lost connection again by itself (the handle is set
+    // to reconnect), with the handle's own options; a ping makes it do so
+    // now, so that the statement's cancel knows the new connection's id.
+    int rc = 0;
+    StatementRunner::Run(
+        handle, [&] { rc = m_api->ping(handle); }, nullptr);
+    if (rc != 0)
+        RaiseServerError(handle);
+    m_cutHandles.erase(std::find(m_cutHandles.begin(), m_cutHandles.end(), handle));
 }
 
 void TMySQLServer::RaiseStatementError(MYSQL *handle, bool cancelRequested) const
 {
-    if (cancelRequested && handle && StatementRunner::IsInterruption(m_api->errNo(handle)))
-        throw EStatementCancelled();
+    // A statement the user cancelled ends as cancelled, also when the
+    // connection had to be shut down for it (lost connection, gone away).
+    if (cancelRequested && handle) {
+        const unsigned number = m_api->errNo(handle);
+        if (StatementRunner::IsInterruption(number) || number == 2013 || number == 2006)
+            throw EStatementCancelled();
+    }
     RaiseServerError(handle);
 }
 
 MYSQL *TMySQLServer::NewConnection(const std::function<void(MYSQL *)> &beforeConnect)
 {
-    MYSQL *h = m_api->init();
-    if (!h)
-        RaiseServerError(nullptr, QStringLiteral("Could not initialize LibMySQL.dll"), m_intVer);
     const ConnectSettings c = Settings();
-    PrepareHandle(*m_api, h, c);
-    if (beforeConnect)
-        beforeConnect(h);
-    m_api->setReconnect(h);
     m_lastConnectError.clear();
-    MYSQL *connected = nullptr;
+    ConnectionFactory::Result r;
+    // Connecting (and the certificate probe before it) through the runner, on
+    // a handle of its own that nothing else may use meanwhile.
     Run(
-        h,
-        [&] {
-            connected = m_api->realConnect(h, c.host.constData(), c.user.constData(), c.password.constData(),
-                                           nullptr, c.port, nullptr, c.clientFlags);
-        },
-        Cancel::No);
-    if (!connected) {
+        nullptr, [&] { r = ConnectionFactory::Open(*m_api, c, beforeConnect); }, Cancel::No);
+    if (r.handle)
+        return r.handle;
+    const QString where = m_host + QLatin1Char(':') + QString::number(m_port);
+    switch (r.failure) {
+    case ConnectionFactory::Failure::NoHandle:
+        RaiseServerError(nullptr, QStringLiteral("Could not initialize LibMySQL.dll"), m_intVer);
+    case ConnectionFactory::Failure::NoTls:
+        m_lastConnectError = LayerTexts::TextOr(
+            9456, "The server %s offers no encryption (TLS), which the connection requires.", {where});
+        break;
+    case ConnectionFactory::Failure::TlsProbe:
+        m_lastConnectError =
+            LayerTexts::TextOr(9483, "The encryption (TLS) with the server %s could not be set up: %s",
+                               {where, QString::fromUtf8(r.detail)});
+        break;
+    default:
         // The library's reason (wrong password, no route, unknown host) comes
         // after the settings that were tried.
-        const QString reason = m_lastConnectError =
-            QStringLiteral("%1 - %2").arg(m_api->errNo(h)).arg(QString::fromUtf8(m_api->error(h)));
-        m_api->close(h);
-        RaiseServerError(
-            nullptr, QStringLiteral("Could not connect using: ") + m_userName + "@" + m_host + "\n" + reason,
-            m_intVer);
+        m_lastConnectError = QString::fromUtf8(r.detail);
+        RaiseServerError(nullptr,
+                         QStringLiteral("Could not connect using: ") + m_userName + "@" + m_host + "\n" +
+                             m_lastConnectError,
+                         m_intVer);
     }
-    const char *cipher = m_api->sslCipher(h);
-    if (c.tls.mode >= TlsMode::Required && (!cipher || !*cipher)) {
-        // Whatever the library did, a connection that must be encrypted is
-        // not used in the clear.
-        m_api->close(h);
-        const QString reason = m_lastConnectError = LayerTexts::TextOr(
-            9456, "The server %s offers no encryption (TLS), which the connection requires.",
-            {m_host + QLatin1Char(':') + QString::number(m_port)});
-        RaiseServerError(nullptr, reason, m_intVer);
-    }
-    return h;
+    RaiseServerError(nullptr, m_lastConnectError, m_intVer);
 }
 
 void TMySQLServer::FreeConnection(MYSQL *&handle)
@@ -362,7 +434,7 @@ void TMySQLServer::FreeConnection(MYSQL *&handle)
     if (!handle || handle == m_handle)
         return;
     DiscardUnfinished(handle);
-    forgetDatabase(handle);
+    forgetHandle(handle);
     m_api->close(handle);
     handle = nullptr;
 }
@@ -431,7 +503,7 @@ void TMySQLServer::connect()
             SelectDatabase(m_handle, m_databaseName);
     } catch (const EDatabaseError &) {
         if (m_handle) {
-            forgetDatabase(m_handle);
+            forgetHandle(m_handle);
             m_api->close(m_handle);
             m_handle = nullptr;
         }
@@ -465,7 +537,7 @@ void TMySQLServer::disconnect()
     notifyClients(ConnectChange::Disconnecting);
     if (m_handle) {
         DiscardUnfinished(m_handle);
-        forgetDatabase(m_handle);
+        forgetHandle(m_handle);
         m_api->close(m_handle);
         m_handle = nullptr;
     }
@@ -518,6 +590,12 @@ void TMySQLServer::StatementSent(MYSQL *handle, const QByteArray &statement)
     const QByteArray word = leadingWord(statement);
     if (word == "USE" || word == "DROP" || word == "/*!" || word.isEmpty())
         forgetDatabase(handle);
+}
+
+void TMySQLServer::forgetHandle(MYSQL *handle)
+{
+    forgetDatabase(handle);
+    std::erase(m_cutHandles, handle);
 }
 
 void TMySQLServer::forgetDatabase(MYSQL *handle)

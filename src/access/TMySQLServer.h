@@ -132,6 +132,14 @@ public:
     unsigned WriteTimeout() const { return m_writeTimeout; }
     void SetWriteTimeout(unsigned seconds) { m_writeTimeout = seconds; }
 
+    // Makes this component a further connection of main: every setting of
+    // main's (client library seam, host, port, login, client options such as
+    // compression, TLS, SSH tunnel, timeouts, the host-key question) is
+    // taken, and the SSH tunnel main has open is shared rather than a second
+    // one opened (one of its own is opened when main's is closed). Disconnects
+    // first when anything changes; returns whether anything did.
+    bool TakeConnectionSettings(const TMySQLServer &main);
+
     // --- events
     std::function<void(TMySQLServer &)> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
     std::function<void(TMySQLServer &)> OnIdleTimer; // kept, never raised
@@ -161,7 +169,9 @@ public:
     QString EscapeString(MYSQL *handle, const QString &text);
     // A name as it goes into SQL (see QuoteName); unchanged up to server 3.23.5.
     QString QuoteIdentifier(const QString &name) const;
-    // beforeConnect sets options of the handle's own (after the usual ones).
+    // A further handle with the settings of this connection (Settings), made
+    // by the one connection factory (ConnectionFactory.h); beforeConnect sets
+    // options of the handle's own (after the usual ones).
     MYSQL *NewConnection(const std::function<void(MYSQL *)> &beforeConnect = {});
     void FreeConnection(MYSQL *&handle);
     [[noreturn]] void RaiseServerError(MYSQL *handle, const QString &message, quint32 version) const;
@@ -186,7 +196,10 @@ public:
 
     // Runs the blocking client calls on handle through the statement runner
     // (the GUI keeps painting; the working window offers Cancel when
-    // cancellable). Returns whether a cancel was requested meanwhile.
+    // cancellable). Returns whether a cancel was requested meanwhile. When
+    // the server does not answer the cancel, the handle's connection is shut
+    // down (the call ends at once), the user is told, and the handle connects
+    // again at its next Run.
     enum class Cancel { No, Yes };
     bool Run(MYSQL *handle, const std::function<void()> &blocking, Cancel cancel = Cancel::Yes);
     // The error of a failed call on handle: EStatementCancelled when a cancel
@@ -229,6 +242,10 @@ private:
     void readMaxAllowedPacket();
     void openTunnel();
     void forgetDatabase(MYSQL *handle);
+    // Everything known about a handle that is being closed.
+    void forgetHandle(MYSQL *handle);
+    // A handle whose connection a cancel shut down connects again here.
+    void reopenIfCut(MYSQL *handle);
     void runSimple(const QByteArray &sql);
 
     ClientApi *m_api;
@@ -250,7 +267,13 @@ private:
     QString m_lastConnectError;
     TlsSettings m_tls;
     SshSettings m_ssh;
-    std::unique_ptr<SshTunnel> m_tunnel;
+    // The tunnel this component opened, and the one of the connection whose
+    // settings it took, used while that one is open (never closed here).
+    std::shared_ptr<SshTunnel> m_tunnel;
+    std::weak_ptr<SshTunnel> m_sharedTunnel;
+    // The tunnel handles go through: the own one or the shared one; null
+    // without a tunnel.
+    std::shared_ptr<SshTunnel> activeTunnel() const;
     QString m_sslCipher;
 
     struct CurrentDatabase
@@ -259,6 +282,8 @@ private:
         QString name;
     };
     std::vector<CurrentDatabase> m_currentDatabases;
+    // Handles whose connection a cancel shut down (see Run).
+    std::vector<MYSQL *> m_cutHandles;
     unsigned m_connectTimeout = DefaultConnectTimeout;
     unsigned m_readTimeout = DefaultReadTimeout;
     unsigned m_writeTimeout = DefaultWriteTimeout;

@@ -197,6 +197,8 @@ public:
         return runTool(client, {"--no-defaults", "-uroot", "--socket=" + m_socket, "-e", sql}, folder);
     }
     quint16 Port() const { return m_port; }
+    // The server process, e.g. to freeze it with SIGSTOP.
+    qint64 ProcessId() const { return m_process.processId(); }
 
 private:
     QProcess m_process;

@@ -1,5 +1,6 @@
 #include "ExtraServers.h"
 #include "ServerFixture.h"
+#include "StrippingProxy.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -123,5 +124,53 @@ TEST(TlsWithoutTls, RequiredRefusesAServerWithoutTlsAndPreferredConnectsInTheCle
             EXPECT_TRUE(s.SslCipher().isEmpty());
         else
             EXPECT_FALSE(s.LastConnectError().isEmpty());
+    }
+}
+
+// An attacker between client and server who clears the TLS capability of the
+// server's greeting must see no login: a mode that requires TLS refuses before
+// anything of the login goes out, also when only the connection after the
+// certificate probe is stripped.
+TEST_F(Tls, AGreetingStrippedOfTlsIsRefusedBeforeTheLoginGoesOut)
+{
+    struct Case
+    {
+        const char *what;
+        TlsMode mode;
+        int firstStripped; // which connection through the proxy is stripped first
+        bool connects;
+    } const cases[] = {
+        {"required, every greeting stripped", TlsMode::Required, 1, false},
+        {"required, only the greeting after the probe stripped", TlsMode::Required, 2, false},
+        {"verify the CA, every greeting stripped", TlsMode::VerifyCa, 1, false},
+        {"verify the CA, only the greeting after the probe stripped", TlsMode::VerifyCa, 2, false},
+        {"verify the host, every greeting stripped", TlsMode::VerifyIdentity, 1, false},
+        {"required, nothing stripped", TlsMode::Required, 0, true},
+        {"preferred: encryption only where offered, by definition", TlsMode::Preferred, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        extra::StrippingProxy proxy(s_server->Port(), c.firstStripped);
+        ASSERT_NE(proxy.Port(), 0);
+        TMySQLServer s;
+        pointAtTlsServer(s, "127.0.0.1");
+        s.SetPort(proxy.Port());
+        s.SetTls({c.mode, c.mode >= TlsMode::VerifyCa ? s_certs->ca.toLocal8Bit() : QByteArray(), {}, {}});
+        const QString error = errorOf([&] { s.Open(); });
+        EXPECT_EQ(s.Connected(), c.connects) << error.toStdString();
+        if (!c.connects) {
+            EXPECT_TRUE(s.LastConnectError().contains("TLS")) << s.LastConnectError().toStdString();
+            EXPECT_FALSE(error.isEmpty());
+        }
+        s.Close();
+        for (const extra::StrippingProxy::Seen &seen : proxy.Connections()) {
+            if (!seen.stripped)
+                continue;
+            const bool sawLogin = seen.fromClient.contains(extra::MariaDbServer::User);
+            EXPECT_EQ(sawLogin, c.connects) << seen.fromClient.size() << " bytes from the client";
+            if (!c.connects) {
+                EXPECT_TRUE(seen.fromClient.isEmpty()) << seen.fromClient.toHex().toStdString();
+            }
+        }
     }
 }

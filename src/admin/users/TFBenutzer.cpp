@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "core/LayerTexts.h"
 #include "core/Prompts.h"
+#include "dataset/DatabaseError.h"
 #include "dataset/TField.h"
 #include "schema/SchemaPrompts.h"
 #include "shell/CommandContext.h"
@@ -455,11 +456,27 @@ bool TFBenutzer::PostTab(Tab which)
 
 void TFBenutzer::writeRow(GrantTab &tab, const Row &after)
 {
+    // A new account is created with its password in the same statement (or
+    // row): it never exists, not even for a moment, without the one the user
+    // confirmed. Cancelling creates nothing and keeps what was typed.
+    std::optional<QString> password;
+    if (tab.isNew && tab.level == Level::Global) {
+        password = askNewAccountPassword(after);
+        if (!password)
+            throw EAbort();
+    }
     if (m_path == Path::AccountStatements) {
-        sendStatements(
-            statements().Changes(tab.level, tab.isNew ? nullptr : &tab.loaded, &after, tab.BoundFlags()));
+        sendStatements(statements().Changes(tab.level, tab.isNew ? nullptr : &tab.loaded, &after,
+                                            tab.BoundFlags(), password.value_or(QString())));
         return;
     }
+    // The grant tables take the hash the server makes of the password.
+    QString passwordHash;
+    if (password && !password->isEmpty())
+        passwordHash = listOf(QStringLiteral("SELECT PASSWORD(") + statements().Literal(*password) +
+                                  QStringLiteral(") AS h"),
+                              QStringLiteral("h"))
+                           .value(0);
     TMySQLDataset &ds = tab.rows;
     if (tab.isNew)
         ds.Append();
@@ -477,6 +494,9 @@ void TFBenutzer::writeRow(GrantTab &tab, const Row &after)
             for (const char *column : {"ssl_cipher", "x509_issuer", "x509_subject"})
                 if (TField *field = ds.FindField(QLatin1String(column)))
                     field->SetAsString(QStringLiteral(" "));
+        if (!passwordHash.isEmpty())
+            if (TField *field = ds.FindField(QStringLiteral("Password")))
+                field->SetAsString(passwordHash);
         ds.Post();
     } catch (...) {
         ds.Cancel();
@@ -578,6 +598,23 @@ void TFBenutzer::DeleteRow(Tab which)
         tab.FillGrid(m_main->Markup());
         tab.LoadCurrent();
     });
+}
+
+std::optional<QString> TFBenutzer::askNewAccountPassword(const Row &after)
+{
+    const QString account = QLatin1Char('\'') + after.value(QStringLiteral("User")) + QStringLiteral("'@'") +
+                            after.value(QStringLiteral("Host")) + QLatin1Char('\'');
+    PasswordDialog ask(LayerTexts::Format(m_ctx.GetText(9485), {account}), m_ctx.GetText(9486),
+                       m_ctx.GetText(9274), m_ctx.GetText(9278), this);
+    if (prompts().showModal(&ask) != QDialog::Accepted)
+        return std::nullopt;
+    if (!ask.Matches()) {
+        prompts().showError(m_ctx.GetText(9487));
+        return std::nullopt;
+    }
+    if (ask.Password().isEmpty() && !prompts().askYesNo(LayerTexts::Format(m_ctx.GetText(9488), {account})))
+        return std::nullopt;
+    return ask.Password();
 }
 
 void TFBenutzer::SetPassword()

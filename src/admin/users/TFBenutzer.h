@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "admin/users/GrantTab.h"
 #include "admin/users/UserGrants.h"
 
@@ -73,6 +75,9 @@ private:
     void sendStatements(const QStringList &statements);
     bool reporting(const std::function<void()> &work);
     bool confirmAccountDelete(const UserGrants::Row &row);
+    // The password a new account is created with, typed twice; none when the
+    // user cancels, the entries differ, or an empty one is not confirmed.
+    std::optional<QString> askNewAccountPassword(const UserGrants::Row &after);
     QString quoteName(const QString &name) const;
     UserGrants::AccountStatements statements() const;
     QStringList listOf(const QString &sql, const QString &column);

@@ -208,10 +208,8 @@ QStringList AccountStatements::revokeStatements(Level level, const Row &row, con
             QStringLiteral(" FROM ") + Account(row.value(kUser), row.value(kHost))};
 }
 
-QStringList AccountStatements::accountOptions(const Row *before, const Row &after) const
+QString AccountStatements::requireClause(const Row *before, const Row &after) const
 {
-    QStringList out;
-    const QString account = Account(after.value(kUser), after.value(kHost));
     const QStringList ssl = {QStringLiteral("ssl_type"), QStringLiteral("ssl_cipher"),
                              QStringLiteral("x509_issuer"), QStringLiteral("x509_subject")};
     bool sslChanged = false;
@@ -219,26 +217,26 @@ QStringList AccountStatements::accountOptions(const Row *before, const Row &afte
         if (after.contains(c) &&
             (before ? before->value(c) : QString()).trimmed() != after.value(c).trimmed())
             sslChanged = true;
-    if (sslChanged) {
-        const QString type = after.value(ssl[0]).trimmed().toUpper();
-        QString require;
-        if (type.isEmpty())
-            require = QStringLiteral("NONE");
-        else if (type == QLatin1String("ANY"))
-            require = QStringLiteral("SSL");
-        else if (type == QLatin1String("X509"))
-            require = QStringLiteral("X509");
-        else {
-            const std::pair<QString, const char *> parts[] = {
-                {ssl[1], "CIPHER"}, {ssl[2], "ISSUER"}, {ssl[3], "SUBJECT"}};
-            QStringList items;
-            for (const auto &[column, word] : parts)
-                if (const QString v = after.value(column).trimmed(); !v.isEmpty())
-                    items << QLatin1String(word) + QLatin1Char(' ') + Literal(v);
-            require = items.isEmpty() ? QStringLiteral("SSL") : items.join(QStringLiteral(" AND "));
-        }
-        out << QStringLiteral("ALTER USER ") + account + QStringLiteral(" REQUIRE ") + require;
-    }
+    if (!sslChanged)
+        return QString();
+    const QString type = after.value(ssl[0]).trimmed().toUpper();
+    if (type.isEmpty())
+        return QStringLiteral("NONE");
+    if (type == QLatin1String("ANY"))
+        return QStringLiteral("SSL");
+    if (type == QLatin1String("X509"))
+        return QStringLiteral("X509");
+    const std::pair<QString, const char *> parts[] = {
+        {ssl[1], "CIPHER"}, {ssl[2], "ISSUER"}, {ssl[3], "SUBJECT"}};
+    QStringList items;
+    for (const auto &[column, word] : parts)
+        if (const QString v = after.value(column).trimmed(); !v.isEmpty())
+            items << QLatin1String(word) + QLatin1Char(' ') + Literal(v);
+    return items.isEmpty() ? QStringLiteral("SSL") : items.join(QStringLiteral(" AND "));
+}
+
+QStringList AccountStatements::limitItems(const Row *before, const Row &after) const
+{
     QStringList limits;
     for (const Limit &l : kLimits) {
         const QString column = QLatin1String(l.column);
@@ -252,10 +250,31 @@ QStringList AccountStatements::accountOptions(const Row *before, const Row &afte
             throw std::invalid_argument(l.column);
         limits << QLatin1String(l.option) + QLatin1Char(' ') + value;
     }
-    if (!limits.isEmpty())
+    return limits;
+}
+
+QStringList AccountStatements::accountOptions(const Row *before, const Row &after) const
+{
+    QStringList out;
+    const QString account = Account(after.value(kUser), after.value(kHost));
+    if (const QString require = requireClause(before, after); !require.isEmpty())
+        out << QStringLiteral("ALTER USER ") + account + QStringLiteral(" REQUIRE ") + require;
+    if (const QStringList limits = limitItems(before, after); !limits.isEmpty())
         out << QStringLiteral("ALTER USER ") + account + QStringLiteral(" WITH ") +
                    limits.join(QLatin1Char(' '));
     return out;
+}
+
+QString AccountStatements::CreateAccount(const Row &after, const QString &password) const
+{
+    QString sql = QStringLiteral("CREATE USER ") + Account(after.value(kUser), after.value(kHost));
+    if (!password.isEmpty())
+        sql += QStringLiteral(" IDENTIFIED BY ") + Literal(password);
+    if (const QString require = requireClause(nullptr, after); !require.isEmpty())
+        sql += QStringLiteral(" REQUIRE ") + require;
+    if (const QStringList limits = limitItems(nullptr, after); !limits.isEmpty())
+        sql += QStringLiteral(" WITH ") + limits.join(QLatin1Char(' '));
+    return sql;
 }
 
 QStringList AccountStatements::roleStatements(const Row *before, const Row &after) const
@@ -274,7 +293,7 @@ QStringList AccountStatements::roleStatements(const Row *before, const Row &afte
 }
 
 QStringList AccountStatements::Changes(Level level, const Row *before, const Row *after,
-                                       const QStringList &privilegeColumns) const
+                                       const QStringList &privilegeColumns, const QString &newPassword) const
 {
     QStringList out;
     if (level == Level::Host || (!before && !after))
@@ -293,7 +312,7 @@ QStringList AccountStatements::Changes(Level level, const Row *before, const Row
 
     if (level == Level::Global) {
         if (!before)
-            out << QStringLiteral("CREATE USER ") + Account(after->value(kUser), after->value(kHost));
+            out << CreateAccount(*after, newPassword);
         else if (keyChanged)
             out << QStringLiteral("RENAME USER ") + Account(before->value(kUser), before->value(kHost)) +
                        QStringLiteral(" TO ") + Account(after->value(kUser), after->value(kHost));
@@ -311,8 +330,11 @@ QStringList AccountStatements::Changes(Level level, const Row *before, const Row
     const QStringList has = privileges(level, *after, privilegeColumns, newOption);
     out << revokeStatements(level, *after, without(had, has), oldOption && !newOption);
     out << grantStatements(level, *after, without(has, had), newOption && !oldOption);
-    if (level == Level::Global)
-        out << accountOptions(before, *after) << roleStatements(before, *after);
+    if (level == Level::Global) {
+        if (before) // a new account got its options with CREATE USER
+            out << accountOptions(before, *after);
+        out << roleStatements(before, *after);
+    }
     return out;
 }
 

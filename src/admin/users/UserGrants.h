@@ -78,8 +78,13 @@ public:
     // the *_priv columns the tab edits (Global, Database); the Table and
     // Column levels edit Table_priv and Column_priv. A limit that is not a
     // whole number fails with std::invalid_argument naming the column.
-    QStringList Changes(Level level, const Row *before, const Row *after,
-                        const QStringList &privilegeColumns) const;
+    // A new account (Global level, before null) is created in one statement
+    // with newPassword (none when empty), its TLS requirement and its limits
+    // (CreateAccount), so it never exists without them.
+    QStringList Changes(Level level, const Row *before, const Row *after, const QStringList &privilegeColumns,
+                        const QString &newPassword = QString()) const;
+    // CREATE USER 'user'@'host' [IDENTIFIED BY '...'] [REQUIRE ...] [WITH limits]
+    QString CreateAccount(const Row &after, const QString &password) const;
 
 private:
     QString target(Level level, const Row &row) const;
@@ -90,6 +95,10 @@ private:
                                  bool grantOption) const;
     QString privilegeList(Level level, const Row &row, const QStringList &privileges) const;
     QStringList accountOptions(const Row *before, const Row &after) const;
+    // What REQUIRE takes when the TLS columns changed; empty when they did not.
+    QString requireClause(const Row *before, const Row &after) const;
+    // "MAX_... n" for each limit that changed.
+    QStringList limitItems(const Row *before, const Row &after) const;
     QStringList roleStatements(const Row *before, const Row &after) const;
 
     Escape m_escape;

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QToolButton>
 #include <optional>
@@ -274,7 +275,23 @@ void ProfileCommands::OpenProfileTable()
         m_table->Cancel(); // the password stays in the file, where it was
         prompts().showError(e.message());
     }
+    // A hand-edited port that is no number is reported once, here; the
+    // profile stays in the table (and the file unchanged) for the user to
+    // correct in the profile window, and the others work.
+    QStringList bad;
+    for (qint64 row = 0; row < m_table->RowCount(); ++row)
+        if (const ProfileRecord profile = ProfileRecord::AtRow(*m_table, row); !profile.PortValid())
+            bad << badPortMessage(profile);
+    if (!bad.isEmpty())
+        prompts().showError(bad.join(QStringLiteral("\n\n")));
     BaueProfList();
+}
+
+QString ProfileCommands::badPortMessage(const ProfileRecord &profile) const
+{
+    return LayerTexts::Format(m_main.GetText(9489),
+                              {QDir::toNativeSeparators(m_main.Paths().DataFile(ProfileTable::FileName)),
+                               profile.name, profile.badPort, ProfileTable::Port});
 }
 
 bool ProfileCommands::tableUsable()
@@ -581,6 +598,12 @@ bool accessDenied(const QString &reason)
 
 bool ProfileCommands::connectWith(const ProfileRecord &profile, Mode mode)
 {
+    if (!profile.PortValid()) {
+        // Opening the table said so already at start-up.
+        if (mode == Mode::Command)
+            prompts().showError(badPortMessage(profile));
+        return false;
+    }
     // Everything the user must answer comes before the old connection closes,
     // so "Abbrechen" leaves it as it was.
     QString user = profile.user;

@@ -106,6 +106,9 @@ private:
     bool askLogin(const ProfileRecord &profile, const QString &userName, bool refused, QString &user,
                   QString &password);
     bool nameIsUnique(const QString &name) const;
+    // Names the file, the profile and the column of a port that is no port
+    // number.
+    QString badPortMessage(const ProfileRecord &profile) const;
     void updatePasswordPlace();
     void ensureWindows();
     // Whether the table is open; otherwise repeats why it could not be read.

@@ -92,6 +92,26 @@ void PostPending(TDataSet &table)
 
 } // namespace ProfileTable
 
+namespace {
+
+// The port of a column text: a whole number up to 65535 (blanks around it
+// allowed; none at all is 0, the client library's default port), otherwise 0
+// with the text kept as bad.
+void takePort(ProfileRecord &p, const QString &text)
+{
+    bool ok = false;
+    const QString trimmed = text.trimmed();
+    const uint port = trimmed.isEmpty() ? 0 : trimmed.toUInt(&ok);
+    if (trimmed.isEmpty() || (ok && port <= 0xFFFF)) {
+        p.port = quint16(port);
+        return;
+    }
+    p.port = 0;
+    p.badPort = text;
+}
+
+} // namespace
+
 ProfileRecord ProfileRecord::FromCurrent(const TDataSet &table)
 {
     using namespace ProfileTable;
@@ -100,8 +120,9 @@ ProfileRecord ProfileRecord::FromCurrent(const TDataSet &table)
     p.server = table.FieldByName(Server)->AsString();
     p.user = table.FieldByName(User)->AsString();
     p.clearPassword = table.FieldByName(Password)->AsString();
-    // The connection takes the port as a 16-bit unsigned value.
-    p.port = quint16(table.FieldByName(Port)->AsInteger());
+    // The text, not the number: a port that is no number must not keep the
+    // other columns (and the other profiles) from being read.
+    takePort(p, table.FieldByName(Port)->AsString());
     p.database = table.FieldByName(Database)->AsString();
     p.compress = table.FieldByName(Compress)->AsString() == Yes;
     p.loginPrompt = table.FieldByName(LoginPrompt)->AsString() == Yes;
@@ -116,7 +137,7 @@ ProfileRecord ProfileRecord::AtRow(const TDataSet &table, qint64 row)
     p.server = table.FieldByName(Server)->AsStringAt(row);
     p.user = table.FieldByName(User)->AsStringAt(row);
     p.clearPassword = table.FieldByName(Password)->AsStringAt(row);
-    p.port = quint16(table.FieldByName(Port)->AsStringAt(row).trimmed().toInt());
+    takePort(p, table.FieldByName(Port)->AsStringAt(row));
     p.database = table.FieldByName(Database)->AsStringAt(row);
     p.compress = table.FieldByName(Compress)->AsStringAt(row) == Yes;
     p.loginPrompt = table.FieldByName(LoginPrompt)->AsStringAt(row) == Yes;

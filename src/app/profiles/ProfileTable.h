@@ -65,10 +65,13 @@ struct ProfileRecord
     QString database;
     bool compress = true;
     bool loginPrompt = false;
+    // The port column's text when it is no port number (port is then 0), as
+    // a hand-edited file may hold; empty for a valid port.
+    QString badPort;
 
-    // Raises EConvertError when the port text is not an integer.
+    bool PortValid() const { return badPort.isEmpty(); }
+    // The profile of the current record; never raises for the port.
     static ProfileRecord FromCurrent(const TDataSet &table);
-    // The profile of a row, without moving the cursor; a port that is no
-    // integer reads as 0.
+    // The profile of a row, without moving the cursor.
     static ProfileRecord AtRow(const TDataSet &table, qint64 row);
 };

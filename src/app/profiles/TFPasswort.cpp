@@ -5,7 +5,6 @@
 #include "shell/TMySQLLoginDialog.h"
 #include "ui_TFPasswort.h"
 
-#include <QCloseEvent>
 #include <QPixmap>
 
 TFPasswort::TFPasswort(AppContext &ctx, QWidget *parent)
@@ -65,19 +64,4 @@ QLineEdit *TFPasswort::E_User() const
 QLineEdit *TFPasswort::E_Passwort() const
 {
     return ui->E_Passwort;
-}
-
-void TFPasswort::reject()
-{
-    if (m_closingByTitleBar)
-        accept();
-    else
-        QDialog::reject();
-}
-
-void TFPasswort::closeEvent(QCloseEvent *event)
-{
-    m_closingByTitleBar = true;
-    QDialog::closeEvent(event);
-    m_closingByTitleBar = false;
 }

@@ -9,9 +9,9 @@ namespace Ui {
 class TFPasswort;
 }
 
-// The login prompt: user name and password for one connection. "Abbrechen"
-// (and Escape) close it with the abort result; closing it by the title bar
-// counts as confirmed, so the connection is tried with what the fields hold.
+// The login prompt: user name and password for one connection. "Abbrechen",
+// Escape and the title bar's close button all close it with the abort
+// result: nothing is tried with what the fields hold.
 class TFPasswort : public QDialog
 {
     Q_OBJECT
@@ -32,14 +32,10 @@ public:
     QLineEdit *E_User() const;
     QLineEdit *E_Passwort() const;
 
-    void reject() override;
-
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TFPasswort> ui;
     QLineEdit *m_focusTarget = nullptr;
-    bool m_closingByTitleBar = false;
 };

@@ -27,24 +27,15 @@ void TOQBEngineMYSQL::SetDatabaseName(const QString &name)
 
 void TOQBEngineMYSQL::TakeSettings(const TMySQLServer &main, const QString &database)
 {
-    const bool same = &m_server.Api() == &main.Api() && m_myServer == main.Host() &&
-                      m_userName == main.UserName() && m_password == main.Password() &&
-                      m_server.Port() == main.Port() && m_server.Options() == main.Options() &&
-                      m_databaseName == database;
     m_myServer = main.Host();
     m_userName = main.UserName();
     m_password = main.Password();
-    if (same)
-        return;
-    if (m_server.Connected())
-        m_server.Close();
-    m_server.SetClientApi(&main.Api());
-    m_server.SetPort(main.Port());
-    m_server.SetOptions(main.Options());
-    m_server.SetConnectTimeout(main.ConnectTimeout());
-    m_server.SetReadTimeout(main.ReadTimeout());
-    m_server.SetWriteTimeout(main.WriteTimeout());
-    SetDatabaseName(database);
+    // Login, TLS, SSH tunnel (main's own, shared), timeouts and the rest, as
+    // the access layer makes every further connection; a login typed into
+    // the engine's own properties afterwards goes in at SelectDatabase.
+    const bool changed = m_server.TakeConnectionSettings(main);
+    if (changed || m_databaseName != database)
+        SetDatabaseName(database);
 }
 
 void TOQBEngineMYSQL::SetQuerySQL(const QString &text)

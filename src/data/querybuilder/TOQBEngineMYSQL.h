@@ -11,9 +11,9 @@
 // and columns of its database, and one record set on it that holds the
 // composed statement and runs it for the builder's result preview.
 //
-// The connection is opened with the main connection's settings (TakeSettings
-// copies host, port, compression, TLS, timeouts and login), so it always
-// reaches the same server the main window works on.
+// The connection is opened with the main connection's settings (TakeSettings:
+// host, port, login, compression, TLS, the SSH tunnel, timeouts), so it
+// always reaches the same server the main window works on, as safely.
 // GUI thread only; owns its connection and record set.
 class TOQBEngineMYSQL
 {
@@ -34,9 +34,8 @@ public:
     // Disconnects the own connection; the name goes to it and to the record set.
     void SetDatabaseName(const QString &name);
 
-    // Host, user, password, port, client options (compression, TLS),
-    // timeouts and the client library seam of the main connection, and the
-    // database; disconnects first when any of them changes.
+    // Every connection setting of main (TMySQLServer::TakeConnectionSettings)
+    // and the database; disconnects first when any of them changes.
     void TakeSettings(const TMySQLServer &main, const QString &database);
 
     // --- the builder's operations

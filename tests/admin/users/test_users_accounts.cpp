@@ -65,9 +65,8 @@ TEST_F(UsersAccountsTest, AnAccountMadeInTheWindowHoldsItsPasswordAndItsPrivileg
             Type(w, "DB_User_host", "localhost");
             Type(w, "DB_User_user", user);
             Check(w, "DBCheckBox9"); // PROCESS
-            ::Click(w, "Post1");
             AnswerPassword(password, password);
-            ::Click(w, "SpeedButton7");
+            ::Click(w, "Post1");
 
             ShowTab(w, TFBenutzer::Databases);
             ::Click(w, "SpeedButton3");
@@ -101,9 +100,8 @@ TEST_F(UsersAccountsTest, AnAccountMadeInTheWindowHoldsItsPasswordAndItsPrivileg
 
         const QString account = "'qzu new'@'localhost'";
         EXPECT_EQ(accountStatements(Sent()),
-                  (QStringList{"CREATE USER " + account, "GRANT PROCESS ON *.* TO " + account,
-                               "ALTER USER " + account + " IDENTIFIED BY '***'",
-                               "GRANT SELECT ON qzmw_b.* TO " + account,
+                  (QStringList{"CREATE USER " + account + " IDENTIFIED BY '***'",
+                               "GRANT PROCESS ON *.* TO " + account, "GRANT SELECT ON qzmw_b.* TO " + account,
                                "GRANT SELECT, INSERT ON qzmw_a.t2 TO " + account,
                                "GRANT SELECT (name) ON qzmw_a.t1 TO " + account}));
         for (const QString &line : MonitorLines())
@@ -216,9 +214,8 @@ TEST_F(UsersAccountsTest, NamesAndPasswordsWithQuotesBlanksAndWildcardsStayValue
             Type(w, "DB_User_host", c.host);
             Type(w, "DB_User_user", c.user);
             Check(w, "DBCheckBox1"); // SELECT
-            ::Click(w, "Post1");
             AnswerPassword(c.password, c.password);
-            ::Click(w, "SpeedButton7");
+            ::Click(w, "Post1");
         });
         EXPECT_EQ(shell.prompts.messages(), QStringList());
         EXPECT_EQ(allRows(other, "SELECT Host, Select_priv FROM mysql.user WHERE User = '" +
@@ -370,4 +367,72 @@ TEST_F(UsersAccountsTest, AFailedWriteIsReportedAndKeepsWhatWasTyped)
     EXPECT_EQ(accountStatements(Sent()), QStringList{"RENAME USER 'qzu_f'@'%' TO 'qzu_taken'@'%'"});
     EXPECT_EQ(allRows(other, "SELECT User FROM mysql.user WHERE User LIKE 'qzu%' ORDER BY User"),
               (QStringList{"qzu_f", "qzu_taken"}));
+}
+
+// A new account never exists without the password the user confirmed: it is
+// created in one statement with the password, its TLS requirement and its
+// limits, and only once the password dialog is confirmed.
+TEST_F(UsersAccountsTest, ANewAccountIsCreatedWithItsPasswordTlsAndLimitsInOneStatementOrNotAtAll)
+{
+    Connect();
+    const QString account = "'qzu_n'@'localhost'";
+    struct Case
+    {
+        const char *what;
+        std::function<void()> answer;
+        bool created;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"the password dialog cancelled",
+         [&] { shell.prompts.answerModal([](QObject *) { return 0; }); },
+         false,
+         {}},
+        {"entries that differ", [&] { AnswerPassword("pw1", "pw2"); }, false, {main->GetText(9487)}},
+        {"no password, not confirmed",
+         [&] {
+             AnswerPassword("", "");
+             shell.prompts.answerMessage(Prompts::Button::No);
+         },
+         false,
+         {main->GetText(9488).replace("%s", account)}},
+        {"a confirmed password", [&] { AnswerPassword("s3cret", "s3cret"); }, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        shell.prompts.clear();
+        Form().M_Monitor->clear();
+        InWindow([&](TFBenutzer &w) {
+            ::Click(w, "SpeedButton1");
+            Type(w, "DB_User_host", "localhost");
+            Type(w, "DB_User_user", "qzu_n");
+            Check(w, "DBCheckBox1"); // SELECT
+            auto *ssl = Child<QComboBox>(w, "DB1");
+            ssl->setCurrentIndex(ssl->findText("ANY"));
+            Type(w, "DB2", "5");
+            c.answer();
+            ::Click(w, "Post1");
+            if (!c.created) {
+                // Nothing was lost: the row is still being typed.
+                EXPECT_EQ(Child<QComboBox>(w, "DB_User_user")->currentText(), "qzu_n");
+                EXPECT_EQ(Child<QLineEdit>(w, "DB2")->text(), "5");
+                ::Click(w, "Cancel1");
+            }
+        });
+        EXPECT_EQ(shell.prompts.messages(), c.messages);
+        EXPECT_EQ(queryValue(other, "SELECT COUNT(*) FROM mysql.user WHERE User = 'qzu_n'"),
+                  c.created ? "1" : "0");
+        if (!c.created) {
+            EXPECT_EQ(accountStatements(Sent()), QStringList());
+            continue;
+        }
+        EXPECT_EQ(accountStatements(Sent()),
+                  (QStringList{"CREATE USER " + account +
+                                   " IDENTIFIED BY '***' REQUIRE SSL WITH MAX_QUERIES_PER_HOUR 5",
+                               "GRANT SELECT ON *.* TO " + account}));
+        EXPECT_EQ(allRows(other, "SELECT ssl_type, max_questions FROM mysql.user WHERE User = 'qzu_n'"),
+                  QStringList{"ANY|5"});
+        EXPECT_EQ(queryValue(other, "SELECT authentication_string FROM mysql.user WHERE User = 'qzu_n'"),
+                  PasswordHash("s3cret"));
+    }
 }

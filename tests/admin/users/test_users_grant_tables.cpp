@@ -156,9 +156,9 @@ TEST_F(UsersGrantTablesTest, RowsOfTheGrantTablesAreWrittenAsTheServerStoresThem
                 Check(w, "CB1");
                 Type(w, "DB2", "5");
             }
-            ::Click(w, "Post1");
+            // The row is written with the password's hash, confirmed first.
             AnswerPassword("pw'x", "pw'x");
-            ::Click(w, "SpeedButton7");
+            ::Click(w, "Post1");
 
             Child<QTabWidget>(w, "PageControl1")->setCurrentIndex(TFBenutzer::Tables);
             ::Click(w, "SpeedButton9");
@@ -185,10 +185,9 @@ TEST_F(UsersGrantTablesTest, RowsOfTheGrantTablesAreWrittenAsTheServerStoresThem
                                      kGrantDb + ".tables_priv"),
                   QStringList{"localhost|qzmw_a|qzu o'k|t1|Select,Grant|Update"});
         const QStringList sent = Sent();
-        EXPECT_TRUE(sent.contains(
-            "UPDATE " + kGrantDb +
-            ".user SET Password=PASSWORD('***') WHERE Host = 'localhost' AND User = 'qzu o\\'k'"))
-            << sent.join('\n').toStdString();
+        EXPECT_TRUE(sent.contains("SELECT PASSWORD('***') AS h")) << sent.join('\n').toStdString();
+        for (const QString &statement : sent)
+            EXPECT_FALSE(statement.startsWith("UPDATE ")) << statement.toStdString();
         for (const QString &line : MonitorLines())
             EXPECT_FALSE(line.contains("pw")) << line.toStdString();
 

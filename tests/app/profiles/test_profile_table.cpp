@@ -1,10 +1,14 @@
 // The profile table: the upgrade of files of the earlier layout, opening at
 // start-up and the profile menu.
+#include "app/profiles/TFProfile.h"
 #include "app/profiles/test_profile_support.h"
 #include "shell/TFArbeite.h"
 #include "support/FileSizeLimit.h"
 
 #include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -281,4 +285,66 @@ TEST(ProfileTable, TheWorkingWindowShowsWhileTheTableLoads)
     EXPECT_TRUE(shownWhileLoading);
     EXPECT_FALSE(working->isVisible());
     EXPECT_TRUE(t.Profiles().T_Profile().Active());
+}
+
+// A hand-edited port that is no number spoils neither the start-up nor the
+// other profiles: one message names the file, the profile and the column, the
+// standard profile connects, and the profile window shows the bad profile for
+// the user to correct; the file changes only when the user saves.
+TEST(ProfileTable, APortThatIsNoNumberIsNamedAndTheOtherProfilesWork)
+{
+    REQUIRE_TEST_SERVER();
+    ProfileShell t;
+    t.WriteSettings("[ALLGEMEIN]\nLAN=English\nSTDPROF=good\n");
+    const QByteArray content =
+        kProfileSchema + "\r\nbad,db.example,u,,abc,,J,N\r\n" + ProfileShell::ServerLine("good");
+    t.WriteProfiles(content);
+    t.keyring.Write(ProfileShell::KeyOf(QStringLiteral("good")), testServer().password);
+    TFMain &main = t.StartAndShow();
+
+    const QString expected =
+        QStringLiteral("The file %1 holds in the profile bad the port 'abc' (column prof_port), "
+                       "which is no valid port number. The other profiles can be used; "
+                       "correct this one in the profile window.")
+            .arg(QDir::toNativeSeparators(t.ProfilePath()));
+    EXPECT_EQ(t.prompts.messages(), QStringList{expected}); // in English: the language came first
+    EXPECT_TRUE(t.Server().Connected());                    // the standard profile
+    EXPECT_EQ(t.ProfileFile(), content);
+
+    // Choosing the bad profile says the same and connects nothing else.
+    t.prompts.clear();
+    main.findChild<QAction *>(QStringLiteral("P_1"))->trigger();
+    EXPECT_EQ(t.prompts.messages(), QStringList{expected});
+    EXPECT_EQ(t.ProfileFile(), content);
+
+    // The profile window shows it as it is; cancelling keeps the file.
+    auto *window = t.Shell().Windows().Find<TFProfile>();
+    ASSERT_NE(window, nullptr);
+    t.prompts.clear();
+    t.prompts.answerModal([&](QObject *) {
+        t.Profiles().T_Profile().GotoRow(0);
+        EXPECT_EQ(Child<QLineEdit>(*window, "E_Profil")->text(), QStringLiteral("bad"));
+        EXPECT_EQ(Child<QLineEdit>(*window, "E_Port")->text(), QStringLiteral("abc"));
+        return 0;
+    });
+    Child<QAction>(main, "M_Profile")->trigger();
+    EXPECT_EQ(t.prompts.messages(), QStringList());
+    EXPECT_EQ(t.ProfileFile(), content);
+
+    // Corrected and saved, the profile works like the others.
+    t.prompts.answerModal([&](QObject *) {
+        t.Profiles().T_Profile().GotoRow(0);
+        Child<QPushButton>(*window, "B_Bearbeiten")->click();
+        auto *port = Child<QLineEdit>(*window, "E_Port");
+        port->setText(QString::number(testServer().port));
+        emit port->editingFinished();
+        ProfileTable::PostPending(t.Profiles().T_Profile());
+        return 0;
+    });
+    Child<QAction>(main, "M_Profile")->trigger();
+    EXPECT_TRUE(
+        t.ProfileFile().contains("bad,db.example,u,," + QByteArray::number(testServer().port) + ",,J,N"))
+        << t.ProfileFile().toStdString();
+    EXPECT_TRUE(t.ProfileFile().endsWith(ProfileShell::ServerLine("good")));
+    EXPECT_EQ(t.prompts.messages(), QStringList());
 }

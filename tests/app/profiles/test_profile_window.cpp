@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -209,7 +211,7 @@ TEST(ProfilePasswords, LookupOrder)
     installKeyring(previous);
 }
 
-TEST(LoginPrompt, AbbrechenAbortsTheTitleBarConfirms)
+TEST(LoginPrompt, AbbrechenEscapeAndTheTitleBarAllAbort)
 {
     ProfileShell t;
     TFPasswort prompt(t.Context());
@@ -221,9 +223,23 @@ TEST(LoginPrompt, AbbrechenAbortsTheTitleBarConfirms)
     Child<QPushButton>(prompt, "B_Abort")->click();
     EXPECT_EQ(prompt.result(), QDialog::Rejected);
 
-    prompt.E_Passwort()->setText(QStringLiteral("typed"));
+    // Closed by the title bar's button (a close event, as the window
+    // manager sends) or by Escape: a cancel, whatever the fields hold.
+    const std::function<void()> closers[] = {
+        [&] { prompt.close(); },
+        [&] { QTest::keyClick(&prompt, Qt::Key_Escape); },
+    };
+    for (const auto &closeIt : closers) {
+        prompt.E_Passwort()->setText(QStringLiteral("typed"));
+        prompt.setResult(-1);
+        prompt.show();
+        closeIt();
+        EXPECT_FALSE(prompt.isVisible());
+        EXPECT_EQ(prompt.result(), QDialog::Rejected);
+    }
+    prompt.setResult(-1);
     prompt.show();
-    prompt.close();
+    Child<QPushButton>(prompt, "B_OK")->click();
     EXPECT_EQ(prompt.result(), QDialog::Accepted);
 
     prompt.Prepare();

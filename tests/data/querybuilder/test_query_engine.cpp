@@ -5,6 +5,7 @@
 #include "mainwindow/MainWindowFixture.h"
 
 #include "access/TMySQLDataset.h"
+#include "access/TlsTunnelServers.h"
 #include "data/querybuilder/TOQBEngineMYSQL.h"
 
 namespace {
@@ -88,6 +89,32 @@ TEST_F(QueryEngineTest, AFailedConnectReachesTheCaller)
     engine.SetPassword("certainly wrong");
     engine.SetUserName("qzmw_nobody");
     EXPECT_THROW(engine.SelectDatabase(), EDatabaseError);
+}
+
+// Over a profile with TLS through an SSH tunnel the engine's own connection
+// goes the main one's way: through the tunnel (the host is named as the SSH
+// server sees it), encrypted, to the same server.
+TEST(QueryEngineProtection, TheOwnConnectionTakesTheTunnelAndTlsOfTheMainOne)
+{
+    extra::TlsTunnelServers servers;
+    if (const QString why = servers.Start(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir home;
+    TMySQLServer mainServer;
+    servers.Configure(mainServer, home.path() + "/known_hosts");
+    mainServer.Open();
+    ASSERT_TRUE(mainServer.Connected());
+
+    TOQBEngineMYSQL engine;
+    engine.TakeSettings(mainServer, QString());
+    ASSERT_NO_THROW(engine.SelectDatabase());
+    TMySQLServer &own = engine.Server();
+    EXPECT_NE(own.Handle(), mainServer.Handle());
+    EXPECT_FALSE(own.SslCipher().isEmpty());
+    EXPECT_EQ(queryValue(own, "SELECT TRIM(TRAILING '/' FROM @@datadir)"), servers.DataDir());
+    EXPECT_EQ(queryValue(own, "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+                              "WHERE VARIABLE_NAME = 'Ssl_cipher'"),
+              own.SslCipher());
 }
 
 } // namespace
