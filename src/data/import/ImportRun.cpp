@@ -61,11 +61,10 @@ struct ImportRun::Batch
 
 ImportRun::ImportRun(TMySQLServer &server, ImportPlan plan) : m_server(server), m_plan(std::move(plan))
 {
-    m_rules = std::make_unique<ValueRules>();
-    m_rules->convertFormats = m_plan.convertFormats;
-    m_rules->formats = m_plan.formats;
-    m_rules->binaryForm = m_plan.binaryForm;
-    m_rules->typedValues = m_plan.typedValues;
+    m_rules.convertFormats = m_plan.convertFormats;
+    m_rules.formats = m_plan.formats;
+    m_rules.binaryForm = m_plan.binaryForm;
+    m_rules.typedValues = m_plan.typedValues;
     for (size_t c = 0; c < m_plan.kinds.size(); ++c)
         m_targets.push_back({m_plan.kinds[c], c < m_plan.bits.size() && m_plan.bits[c]});
 }
@@ -154,7 +153,7 @@ QString ImportRun::addRow(Batch &batch, formats::Row row, const QString &positio
             continue;
         }
         const ServerValue value =
-            ToServerValue(m_targets[c], cell.bytes, *m_rules, m_plan.targetColumns[int(c)]);
+            ToServerValue(m_targets[c], cell.bytes, m_rules, m_plan.targetColumns[int(c)]);
         if (!value.error.isEmpty()) {
             batch.bytes.truncate(bytesBefore);
             batch.ends.resize(valuesBefore);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/ClientApi.h"
+#include "data/import/ValueFormats.h"
 #include "formats/TableReader.h"
 
 #include <QString>
@@ -122,8 +123,8 @@ private:
     // offset, so a failed batch can send its rows one by one.
     QByteArray m_statement;
     std::vector<qsizetype> m_rowStarts;
-    std::vector<struct ImportTarget> m_targets;
-    std::unique_ptr<struct ValueRules> m_rules;
+    std::vector<ImportTarget> m_targets;
+    ValueRules m_rules;
     std::unique_ptr<Batch> m_spill; // the row read that did not fit into its batch
     // LOAD DATA LOCAL of a batch's rows as tab-separated text (the server
     // reads it without parsing SQL; its strict-mode errors come as warnings
