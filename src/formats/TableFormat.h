@@ -113,7 +113,7 @@ struct WriterInfo
     // What the wizard tells about the chosen settings in this format (in the
     // interface language; empty: nothing), e.g. that only a file beside the
     // output names its character set.
-    std::function<QString(const Settings &)> settingsNote;
+    std::function<QString(const Settings &)> settingsNote = {};
 };
 
 // The writers in the order the wizard lists them.

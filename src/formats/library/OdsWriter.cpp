@@ -130,7 +130,9 @@ public:
         out.append(QByteArrayView("<table:table-row>"));
         for (size_t i = 0; i < row.size(); ++i) {
             const Cell &c = row[i];
-            if (!c.null && m_columns[i].kind != ValueKind::Binary && !text::XmlCanHold(c.bytes))
+            const ValueKind kind = m_columns[i].kind;
+            if (!c.null && kind != ValueKind::Binary && kind != ValueKind::Boolean &&
+                !text::XmlCanHold(c.bytes))
                 text::CannotHold(m_row, m_columns[i].name, QStringLiteral("ODS"));
             out.append(QByteArrayView(cell(m_columns[i], c)));
         }

@@ -158,8 +158,9 @@ TEST(DbaseFile, CodePageMarkedWhereDbaseHasOneElseNamedBesideIt)
         EXPECT_EQ(Contents(path).at(29), k.mark);
         EXPECT_EQ(FilesIn(dir),
                   k.cpg.isEmpty() ? QStringList({"out.dbf"}) : QStringList({"out.cpg", "out.dbf"}));
-        if (!k.cpg.isEmpty())
+        if (!k.cpg.isEmpty()) {
             EXPECT_EQ(Contents(dir.filePath(QStringLiteral("out.cpg"))), k.cpg);
+        }
         DBFHandle dbf = DBFOpen(path.toUtf8().constData(), "rb");
         ASSERT_NE(dbf, nullptr);
         EXPECT_STREQ(DBFGetCodePage(dbf), k.codePage);
@@ -169,11 +170,12 @@ TEST(DbaseFile, CodePageMarkedWhereDbaseHasOneElseNamedBesideIt)
         ASSERT_TRUE(info->settingsNote);
         const QString note = info->settingsNote(settings);
         EXPECT_EQ(note.isEmpty(), k.cpg.isEmpty()) << note.toStdString();
-        if (!note.isEmpty())
+        if (!note.isEmpty()) {
             EXPECT_TRUE(note.contains(QLatin1String(k.encoding))) << note.toStdString();
+        }
 
         if (k.mark && writertest::HaveGnumeric()) {
-            const auto shown = writertest::ThroughGnumeric(path, QStringLiteral("Gnumeric_dbf:dbf"));
+            const auto shown = writertest::ThroughGnumeric(path, QStringLiteral("Gnumeric_xbase:xbase"));
             ASSERT_TRUE(shown && shown->size() > 1);
             EXPECT_EQ(shown->at(1).value(Txt), QStringLiteral("Grüße, Ä"));
         }
@@ -196,7 +198,7 @@ TEST(DbaseFile, DoublesAreNumericFieldsWithDecimals)
     EXPECT_GT(decimals, 0);
     EXPECT_LT(decimals, width - 1);
     DBFClose(dbf);
-    const auto shown = writertest::ThroughGnumeric(path, QStringLiteral("Gnumeric_dbf:dbf"));
+    const auto shown = writertest::ThroughGnumeric(path, QStringLiteral("Gnumeric_xbase:xbase"));
     if (!shown)
         GTEST_SKIP() << "Gnumeric's ssconvert is not installed";
     ASSERT_EQ(shown->size(), rows.size() + 1);

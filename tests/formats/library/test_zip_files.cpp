@@ -154,7 +154,8 @@ TEST(XlsxFile, NumbersDatesAndExactDigits)
 }
 
 // A date cell only where the sheet gives the value back: within the last
-// day a sheet holds, and with the microseconds the file's serial keeps;
+// day a sheet holds, and to the microsecond through the file's serial (16
+// digits: near the year 9999 a time of day is 40 microseconds off);
 // every other value is a text cell with all its digits. Checked in the
 // file and through Gnumeric, which shows a serial past the last day as a
 // year 10000.
@@ -164,16 +165,18 @@ TEST(XlsxFile, DatesASheetCannotHoldStayTextWithEveryDigit)
     {
         const char *stamp;
         bool dateCell;
-        const char *shown; // by Gnumeric (a date cell is shown to the second)
+        const char *shown; // by Gnumeric (of a date cell: how its text begins)
     };
     const Case cases[] = {
         {"9999-12-31 23:59:59.999999", false, "9999-12-31 23:59:59.999999"},
         {"9999-12-31 23:59:59.5", false, "9999-12-31 23:59:59.5"},
-        {"9999-12-31 23:59:59", true, "9999-12-31 23:59:59"},
+        {"9999-12-31 23:59:59", false, "9999-12-31 23:59:59"},
+        {"9999-12-31 00:00:00", true, "9999-12-31"},
+        {"2100-01-01 12:00:00", true, "2100-01-01 12:00:00"},
         {"9999-12-31 00:00:00.000001", false, "9999-12-31 00:00:00.000001"},
         {"2999-06-30 12:00:00.000001", false, "2999-06-30 12:00:00.000001"},
         {"2026-12-24 23:59:58.123456", true, "2026-12-24 23:59:58"},
-        {"1900-01-01 00:00:00", true, "1900-01-01 00:00:00"},
+        {"1900-01-01 00:00:00", true, "1900-01-01"},
         {"1899-12-31 23:59:59", false, "1899-12-31 23:59:59"},
     };
     std::vector<std::vector<Value>> rows;
@@ -201,9 +204,18 @@ TEST(XlsxFile, DatesASheetCannotHoldStayTextWithEveryDigit)
         }
         EXPECT_EQ(grid[r + 1][Day].type, QLatin1String("n"));
         if (shown) {
+            // Gnumeric shows a date cell in its own layout (2026/12/24,
+            // milliseconds where there are any), a text cell as it is.
             ASSERT_GT(shown->size(), r + 1);
-            EXPECT_EQ(shown->at(r + 1).value(Stamp), QLatin1String(k.shown));
-            EXPECT_EQ(shown->at(r + 1).value(Day), QLatin1String("9999-12-31"));
+            const QString stamp = shown->at(r + 1).value(Stamp);
+            if (k.dateCell)
+                EXPECT_TRUE(QString(stamp)
+                                .replace(QLatin1Char('/'), QLatin1Char('-'))
+                                .startsWith(QLatin1String(k.shown)))
+                    << stamp.toStdString();
+            else
+                EXPECT_EQ(stamp, QLatin1String(k.shown));
+            EXPECT_EQ(shown->at(r + 1).value(Day), QLatin1String("9999/12/31"));
         }
     }
 }
