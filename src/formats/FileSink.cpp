@@ -68,17 +68,46 @@ TemporaryTarget::TemporaryTarget(const QString &finalPath) : m_final(finalPath)
             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
 }
 
+QString CompanionPath(const QString &writerPath, const QString &suffix)
+{
+    return writerPath + QStringLiteral("~") + suffix;
+}
+
 TemporaryTarget::~TemporaryTarget()
 {
-    if (!m_committed)
-        QFile::remove(m_temporary);
+    if (m_committed)
+        return;
+    QFile::remove(m_temporary);
+    for (const QString &suffix : companions())
+        QFile::remove(CompanionPath(m_temporary, suffix));
+}
+
+QStringList TemporaryTarget::companions() const
+{
+    const QFileInfo info(m_temporary);
+    const QString prefix = QFileInfo(CompanionPath(info.fileName(), QString())).fileName();
+    QStringList suffixes;
+    for (const QString &name : info.absoluteDir().entryList(QDir::Files | QDir::Hidden))
+        if (name.startsWith(prefix) && name.size() > prefix.size())
+            suffixes << name.mid(prefix.size());
+    return suffixes;
 }
 
 void TemporaryTarget::commit()
 {
-    if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_final).constData()) != 0)
-        throw FormatError(LayerTexts::Text(LayerTexts::Id::FileNotSaved,
-                                           {m_final, QString::fromLocal8Bit(std::strerror(errno))}));
+    const auto move = [](const QString &from, const QString &to) {
+        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            throw FormatError(LayerTexts::Text(LayerTexts::Id::FileNotSaved,
+                                               {to, QString::fromLocal8Bit(std::strerror(errno))}));
+    };
+    // The companions first: once the table has its final name, what names
+    // its character set is there too.
+    const QFileInfo info(m_final);
+    const QString base = info.absoluteDir().filePath(
+        info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName());
+    for (const QString &suffix : companions())
+        move(CompanionPath(m_temporary, suffix), base + QLatin1Char('.') + suffix);
+    move(m_temporary, m_final);
     m_committed = true;
 }
 

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 namespace formats {
 
@@ -47,10 +48,18 @@ private:
     qint64 m_written = 0;
 };
 
+// Where a writer writes a file that belongs beside its output (a dBase
+// table's .cpg): next to the path it was given, so that the commit of a
+// temporary target moves it into place with the table, and a failure
+// removes it with it.
+QString CompanionPath(const QString &writerPath, const QString &suffix);
+
 // A file written under a temporary name beside its final path and renamed
 // into place by commit(); without a commit (failure, cancel) the temporary
 // file is removed, so the chosen name never holds a half-written file and an
-// existing file there stays as it was.
+// existing file there stays as it was. Companion files the writer wrote
+// (CompanionPath of the temporary path) go the same way: each is renamed to
+// the final name with its suffix in place of the extension.
 class TemporaryTarget
 {
 public:
@@ -64,6 +73,9 @@ public:
     void commit();
 
 private:
+    // The suffixes of the companions written beside the temporary file.
+    QStringList companions() const;
+
     QString m_final;
     QString m_temporary;
     bool m_committed = false;

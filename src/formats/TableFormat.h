@@ -110,6 +110,10 @@ struct WriterInfo
     QString extension; // without the dot
     QString note;      // shown beside the format, e.g. what is written instead of the named format
     std::function<std::unique_ptr<TableWriter>()> make;
+    // What the wizard tells about the chosen settings in this format (in the
+    // interface language; empty: nothing), e.g. that only a file beside the
+    // output names its character set.
+    std::function<QString(const Settings &)> settingsNote = {};
 };
 
 // The writers in the order the wizard lists them.

@@ -15,9 +15,18 @@
 // file of any size streams through.
 namespace formats {
 
+// How a file spells the bytes of a binary value: as the reader hands them
+// out (formats that hold bytes, or decode them as the file marks them),
+// as "0x" and hex digits (what our text and sheet writers write), or in
+// base64 (JSON).
+enum class BinaryForm { AsRead, Hex, Base64 };
+
 // The writers' settings plus what only reading needs.
 struct ReadSettings : Settings
 {
+    // How values for binary and BIT columns are spelled in the file (the
+    // wizard starts from the format's own, ReaderInfo::binaryForm).
+    BinaryForm binaryForm = BinaryForm::AsRead;
     // Fixed-width text: the width of each field in characters, left to
     // right (blanks on the right of a value are padding).
     std::vector<int> fieldWidths;
@@ -61,6 +70,8 @@ struct ReaderInfo
     // never as display text: the wizard's data formats (decimal comma,
     // thousands point) must not be applied to them, or 12.345 becomes 12345.
     bool typedValues = false;
+    // How the file spells binary values, as our own writer of the format does.
+    BinaryForm binaryForm = BinaryForm::Hex;
 };
 
 // The readers in the order the wizard lists them.

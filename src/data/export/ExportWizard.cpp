@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -144,12 +145,33 @@ ExportWizard::ExportWizard(std::function<QString(int)> text, const QString &pres
     connect(save, &QPushButton::clicked, this, [this] { saveClicked(); });
     connect(load, &QPushButton::clicked, this, [this] { loadClicked(); });
 
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("L_Note"));
+    m_note->setWordWrap(true);
+    connect(m_formats, &QListWidget::currentRowChanged, this, [this] { showNote(); });
+    connect(m_encoding, &QComboBox::currentIndexChanged, this, [this] { showNote(); });
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(lists);
+    layout->addWidget(m_note);
     layout->addWidget(buttons);
 
     SetSettings({});
     SelectFormat({});
+    showNote();
+}
+
+QString ExportWizard::SettingsNote() const
+{
+    const formats::WriterInfo *info = formats::FindWriter(FormatId());
+    return info && info->settingsNote ? info->settingsNote(Settings()) : QString();
+}
+
+void ExportWizard::showNote()
+{
+    const QString note = SettingsNote();
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
 }
 
 QString ExportWizard::FormatId() const

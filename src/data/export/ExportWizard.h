@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 
@@ -32,7 +33,11 @@ public:
     void SavePreset(const QString &path) const;
     void LoadPreset(const QString &path);
 
+    // What the wizard tells about the chosen format and settings (empty: nothing).
+    QString SettingsNote() const;
+
 private:
+    void showNote();
     void saveClicked();
     void loadClicked();
 
@@ -54,4 +59,5 @@ private:
     QLineEdit *m_true = nullptr;
     QLineEdit *m_false = nullptr;
     QCheckBox *m_blankZeros = nullptr;
+    QLabel *m_note = nullptr;
 };

@@ -112,8 +112,8 @@ void ImportCommands::M_ImportClick()
         infos.push_back(q.FieldInfo(i));
     const std::vector<formats::Column> columns = FormatColumns(infos);
     std::vector<ImportWizard::Field> fields;
-    for (const formats::Column &c : columns)
-        fields.push_back({c.name, c.kind});
+    for (size_t i = 0; i < columns.size(); ++i)
+        fields.push_back({columns[i].name, columns[i].kind, infos[i].isBit()});
 
     // The wizard follows the language setting of this run.
     ImportWizard wizard(m_main.Context(), table, std::move(fields), m_specFolder, m_main.DialogParent());
@@ -150,9 +150,12 @@ void ImportCommands::runImport(ImportWizard &wizard)
         plan.targetColumns << columns[i].name;
         plan.sourceColumns.push_back(mapping[i]);
         plan.kinds.push_back(columns[i].kind);
+        plan.bits.push_back(infos[i].isBit());
     }
     plan.convertFormats = wizard.ConvertFormats() && !format->typedValues;
     plan.formats = wizard.Settings();
+    plan.binaryForm = wizard.Settings().binaryForm;
+    plan.typedValues = format->typedValues;
     if (plan.targetColumns.isEmpty())
         return;
 

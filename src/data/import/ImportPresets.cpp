@@ -75,6 +75,14 @@ std::optional<ImportPreset> ImportPresets::Load(const QString &name) const
     s.trueText = o.value("trueText").toString(s.trueText);
     s.falseText = o.value("falseText").toString(s.falseText);
     s.part = o.value("part").toString();
+    const QString binary = o.value("binaryValues").toString();
+    if (binary == QLatin1String("asRead"))
+        s.binaryForm = formats::BinaryForm::AsRead;
+    else if (binary == QLatin1String("base64"))
+        s.binaryForm = formats::BinaryForm::Base64;
+    else if (binary == QLatin1String("hex"))
+        s.binaryForm = formats::BinaryForm::Hex;
+    // A preset saved before the setting existed keeps the values as they are.
     preset.convertFormats = o.value("convertFormats").toBool(true);
     const QJsonObject mapping = o.value("mapping").toObject();
     for (auto it = mapping.begin(); it != mapping.end(); ++it)
@@ -107,6 +115,9 @@ bool ImportPresets::Save(const QString &name, const ImportPreset &preset, QStrin
                                  {"trueText", s.trueText},
                                  {"falseText", s.falseText},
                                  {"part", s.part},
+                                 {"binaryValues", s.binaryForm == formats::BinaryForm::AsRead   ? "asRead"
+                                                  : s.binaryForm == formats::BinaryForm::Base64 ? "base64"
+                                                                                                : "hex"},
                                  {"convertFormats", preset.convertFormats},
                                  {"mapping", mapping}});
     return writeAll(m_folder, FilePath(), all, error);

@@ -31,7 +31,9 @@ bool isClientError(unsigned number)
 // connection, which is busy with the batch before).
 struct ImportRun::Batch
 {
-    enum How : char { Null, Quoted, Bare };
+    // Hex: bytes for a binary column, sent as a hex literal (a string
+    // literal would go through the connection's character set).
+    enum How : char { Null, Quoted, Bare, Hex };
     QByteArray bytes;
     std::vector<qsizetype> ends; // per value: where it ends in bytes
     std::vector<How> how;
@@ -39,6 +41,7 @@ struct ImportRun::Batch
     qsizetype worstBytes = 0; // the tuples' size if every byte needed escaping
     bool end = false;         // the reader has no row after these
     QString error;            // the reader's message about the row after these
+    QString rowError;         // the row after these fails with this message; reading goes on
     std::exception_ptr exception;
 
     qsizetype rows() const { return positions.size(); }
@@ -51,11 +54,20 @@ struct ImportRun::Batch
         worstBytes = 0;
         end = false;
         error.clear();
+        rowError.clear();
         exception = nullptr;
     }
 };
 
-ImportRun::ImportRun(TMySQLServer &server, ImportPlan plan) : m_server(server), m_plan(std::move(plan)) {}
+ImportRun::ImportRun(TMySQLServer &server, ImportPlan plan) : m_server(server), m_plan(std::move(plan))
+{
+    m_rules.convertFormats = m_plan.convertFormats;
+    m_rules.formats = m_plan.formats;
+    m_rules.binaryForm = m_plan.binaryForm;
+    m_rules.typedValues = m_plan.typedValues;
+    for (size_t c = 0; c < m_plan.kinds.size(); ++c)
+        m_targets.push_back({m_plan.kinds[c], c < m_plan.bits.size() && m_plan.bits[c]});
+}
 
 ImportRun::~ImportRun()
 {
@@ -125,8 +137,11 @@ bool ImportRun::transactional()
     return !failed && answer == "YES";
 }
 
-void ImportRun::addRow(Batch &batch, formats::Row row, const QString &position)
+QString ImportRun::addRow(Batch &batch, formats::Row row, const QString &position)
 {
+    const qsizetype bytesBefore = batch.bytes.size();
+    const size_t valuesBefore = batch.ends.size();
+    qsizetype worst = 0;
     for (size_t c = 0; c < m_plan.sourceColumns.size(); ++c) {
         const int source = m_plan.sourceColumns[c];
         const formats::Cell cell =
@@ -134,26 +149,26 @@ void ImportRun::addRow(Batch &batch, formats::Row row, const QString &position)
         if (cell.null) {
             batch.ends.push_back(batch.bytes.size());
             batch.how.push_back(Batch::Null);
-            batch.worstBytes += 5;
+            worst += 5;
             continue;
         }
-        const formats::ValueKind kind = m_plan.kinds[c];
-        const qsizetype from = batch.bytes.size();
-        if (m_plan.convertFormats)
-            batch.bytes += ServerValue(kind, cell.bytes, m_plan.formats);
-        else
-            batch.bytes.append(cell.bytes.data(), cell.bytes.size());
-        const QByteArrayView value(batch.bytes.constData() + from, batch.bytes.size() - from);
-        // A flag's own 0 or 1 goes as a number: a BIT column reads a quoted
-        // "1" as the byte 0x31.
-        const bool bare = kind == formats::ValueKind::Boolean &&
-                          (value == QByteArrayView("0") || value == QByteArrayView("1"));
+        const ServerValue value =
+            ToServerValue(m_targets[c], cell.bytes, m_rules, m_plan.targetColumns[int(c)]);
+        if (!value.error.isEmpty()) {
+            batch.bytes.truncate(bytesBefore);
+            batch.ends.resize(valuesBefore);
+            batch.how.resize(valuesBefore);
+            return value.error;
+        }
+        batch.bytes += value.bytes;
         batch.ends.push_back(batch.bytes.size());
-        batch.how.push_back(bare ? Batch::Bare : Batch::Quoted);
-        batch.worstBytes += 2 * value.size() + 3;
+        const bool hex = m_targets[c].kind == formats::ValueKind::Binary && !m_targets[c].bit;
+        batch.how.push_back(value.bare ? Batch::Bare : hex ? Batch::Hex : Batch::Quoted);
+        worst += 2 * value.bytes.size() + 3;
     }
-    batch.worstBytes += 3;
+    batch.worstBytes += worst + 3;
     batch.positions << position;
+    return {};
 }
 
 void ImportRun::fetch(formats::TableReader &reader, Batch &batch, qsizetype maxRows)
@@ -173,7 +188,11 @@ void ImportRun::fetch(formats::TableReader &reader, Batch &batch, qsizetype maxR
             }
             const qsizetype bytesBefore = batch.bytes.size();
             const qsizetype worstBefore = batch.worstBytes;
-            addRow(batch, row, reader.position());
+            if (QString error = addRow(batch, row, reader.position()); !error.isEmpty()) {
+                // The rows before go first, then this one fails: file order.
+                batch.rowError = reader.position() + QStringLiteral(": ") + error;
+                break;
+            }
             if (batch.rows() > 1 && m_head.size() + batch.worstBytes > m_maxBytes) {
                 // The statement would be too large with this row: it starts
                 // the next one.
@@ -231,6 +250,14 @@ void ImportRun::build(const Batch &batch)
             case Batch::Bare:
                 m_statement.append(bytes + from, to - from);
                 break;
+            case Batch::Hex:
+                if (to == from) {
+                    m_statement += "''";
+                } else {
+                    m_statement += "0x";
+                    m_statement += QByteArray::fromRawData(bytes + from, to - from).toHex();
+                }
+                break;
             case Batch::Quoted: {
                 // Every value is a quoted literal escaped on the connection it
                 // is sent on: whatever the file holds, it stays a value.
@@ -277,11 +304,14 @@ ImportResult ImportRun::Run(formats::TableReader &reader)
         m_head += (i ? "," : "") + m_server.QuoteIdentifier(m_plan.targetColumns[i]).toUtf8();
     m_head += ") VALUES ";
 
-    // A flag's 0 or 1 goes into a BIT column as a number, which LOAD DATA
-    // cannot say; such tables take INSERTs only.
-    m_loadData = batches && localData && m_server.IntVer() >= 50503 &&
-                 std::find(m_plan.kinds.begin(), m_plan.kinds.end(), formats::ValueKind::Boolean) ==
-                     m_plan.kinds.end();
+    // A flag's 0 or 1 goes into a BIT column as a number, and so do a BIT
+    // column's values and the YEAR of a number cell, which LOAD DATA cannot
+    // say; such tables take INSERTs only.
+    const bool numbersOnly = std::any_of(m_targets.begin(), m_targets.end(), [&](const ImportTarget &t) {
+        return t.bit || t.kind == formats::ValueKind::Boolean ||
+               (t.kind == formats::ValueKind::Year && m_plan.typedValues);
+    });
+    m_loadData = batches && localData && m_server.IntVer() >= 50503 && !numbersOnly;
     m_loadHead = "LOAD DATA LOCAL INFILE 'rows' INTO TABLE " +
                  m_server.QuoteIdentifier(m_plan.table).toUtf8() + " CHARACTER SET utf8mb4 (";
     for (qsizetype i = 0; i < m_plan.targetColumns.size(); ++i)
@@ -312,6 +342,11 @@ ImportResult ImportRun::Run(formats::TableReader &reader)
             std::rethrow_exception(current.exception);
         if (!goOn)
             return result;
+        if (!current.rowError.isEmpty()) {
+            ++result.failed;
+            if (OnRowError)
+                OnRowError(current.rowError);
+        }
         if (!current.error.isEmpty()) {
             result.stopReason = current.error;
             return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/ClientApi.h"
+#include "data/import/ValueFormats.h"
 #include "formats/TableReader.h"
 
 #include <QString>
@@ -23,8 +24,11 @@ struct ImportPlan
     QStringList targetColumns;
     std::vector<int> sourceColumns;        // per target column: the reader's column
     std::vector<formats::ValueKind> kinds; // per target column
+    std::vector<bool> bits;                // per target column: a BIT column (none: no BIT column)
     bool convertFormats = false;           // read numbers, dates, booleans in the settings' formats
     formats::Settings formats;
+    formats::BinaryForm binaryForm = formats::BinaryForm::AsRead; // how binary values are spelled
+    bool typedValues = false;                                     // the reader's numbers are number cells
 };
 
 struct ImportResult
@@ -41,7 +45,10 @@ struct ImportResult
 // where the table's engine undoes a failed statement as a whole; when such
 // a statement fails, its halves are sent again (halved again where one
 // fails), so every bad row fails alone and gets its own message, in file
-// order, and every good row is imported, as a row-by-row import would. Tables of other engines get one row
+// order, and every good row is imported, as a row-by-row import would. A
+// value that cannot be read as the plan says (a number the chosen format
+// reads either way, binary text that is not what the file's form spells)
+// fails its row with a message in its place in file order. Tables of other engines get one row
 // per statement. Each statement runs through the server's runner (the working window's Cancel stops it).
 //
 // Where the server takes it (and no column is a flag), a batch goes first
@@ -99,7 +106,9 @@ private:
     void buildRows(const Batch &batch);
     bool transactional();
     void fetch(formats::TableReader &reader, Batch &batch, qsizetype maxRows);
-    void addRow(Batch &batch, formats::Row row, const QString &position);
+    // Adds the row's values, or returns why one of them cannot be read
+    // (the batch is left as it was then).
+    QString addRow(Batch &batch, formats::Row row, const QString &position);
     void build(const Batch &batch);
     bool flush(const Batch &batch, ImportResult &result); // false: stop
 
@@ -114,6 +123,8 @@ private:
     // offset, so a failed batch can send its rows one by one.
     QByteArray m_statement;
     std::vector<qsizetype> m_rowStarts;
+    std::vector<ImportTarget> m_targets;
+    ValueRules m_rules;
     std::unique_ptr<Batch> m_spill; // the row read that did not fit into its batch
     // LOAD DATA LOCAL of a batch's rows as tab-separated text (the server
     // reads it without parsing SQL; its strict-mode errors come as warnings

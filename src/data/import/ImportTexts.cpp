@@ -53,6 +53,30 @@ QString ImportText(ImportTextId id, const QStringList &args)
     case ImportTextId::Preset:
         english = "Import preset";
         break;
+    case ImportTextId::BinaryValues:
+        english = "Binary values";
+        break;
+    case ImportTextId::BinaryAsRead:
+        english = "as the file holds them";
+        break;
+    case ImportTextId::BinaryHex:
+        english = "hex (0x...)";
+        break;
+    case ImportTextId::BinaryBase64:
+        english = "base64";
+        break;
+    case ImportTextId::NumbersFound:
+        english = "The file's numbers use \"%s\" as the decimal separator; \"%s\" is read as the thousands "
+                  "separator.";
+        break;
+    case ImportTextId::NumbersUnknown:
+        english = "The file's numbers do not show which separator marks the decimals: values such as 1.500 "
+                  "fail their row until the thousands and decimal separators are chosen.";
+        break;
+    case ImportTextId::NumbersMixed:
+        english = "The file holds numbers with a decimal point and numbers with a decimal comma: values "
+                  "that do not fit the chosen separators fail their row.";
+        break;
     }
     return LayerTexts::TextOr(int(id), english, args);
 }

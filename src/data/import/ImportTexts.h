@@ -20,6 +20,13 @@ enum class ImportTextId {
     DataFormats = 9267,
     Skip = 9268,
     Preset = 9269,
+    BinaryValues = 9606,
+    BinaryAsRead = 9607,
+    BinaryHex = 9608,
+    BinaryBase64 = 9609,
+    NumbersFound = 9610,   // decimal separator, thousands separator
+    NumbersUnknown = 9611, // no value tells, some read either way
+    NumbersMixed = 9612,   // values of both conventions
 };
 
 QString ImportText(ImportTextId id, const QStringList &args = {});

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/Prompts.h"
 #include "data/import/ImportTexts.h"
+#include "data/import/ValueFormats.h"
 #include "formats/readers/DatabaseReaderTexts.h"
 #include "shell/Guarded.h"
 
@@ -22,9 +23,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int PreviewRows = 20;
+// Rows read to find the file's number format.
+constexpr int SampleRows = 1000;
 
 QString delimiterText(QChar c)
 {
@@ -170,7 +175,17 @@ void ImportWizard::build()
     m_currency = edit("E_Currency", defaults.currency);
     m_true = edit("E_True", defaults.trueText);
     m_false = edit("E_False", defaults.falseText);
+    data->addWidget(new QLabel(ImportText(ImportTextId::BinaryValues)));
+    m_binary = static_cast<QComboBox *>(named(new QComboBox, "C_Binary"));
+    m_binary->addItem(ImportText(ImportTextId::BinaryAsRead), int(formats::BinaryForm::AsRead));
+    m_binary->addItem(ImportText(ImportTextId::BinaryHex), int(formats::BinaryForm::Hex));
+    m_binary->addItem(ImportText(ImportTextId::BinaryBase64), int(formats::BinaryForm::Base64));
+    m_binary->setCurrentIndex(m_binary->findData(int(formats::BinaryForm::Hex)));
+    data->addWidget(m_binary);
     layout->addLayout(data);
+    m_numbers = static_cast<QLabel *>(named(new QLabel, "L_Numbers"));
+    m_numbers->setWordWrap(true);
+    layout->addWidget(m_numbers);
 
     m_preview = static_cast<QTableWidget *>(named(new QTableWidget, "G_Preview"));
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -184,7 +199,12 @@ void ImportWizard::build()
     m_mapping->horizontalHeader()->hide();
     for (size_t i = 0; i < m_fields.size(); ++i) {
         m_mapping->setVerticalHeaderItem(int(i), new QTableWidgetItem(m_fields[i].name));
-        m_mapping->setCellWidget(int(i), 0, new QComboBox);
+        auto *combo = new QComboBox;
+        m_mapping->setCellWidget(int(i), 0, combo);
+        connect(combo, &QComboBox::currentIndexChanged, this, guarded([this] {
+                    if (!m_loading)
+                        fillPreview();
+                }));
     }
     layout->addWidget(m_mapping, 2);
 
@@ -223,8 +243,17 @@ void ImportWizard::build()
                 if (m_loading)
                     return;
                 m_part->clear();
+                takeFormatsFromFile();
                 reload();
             }));
+    const auto onFormatChange = [this] {
+        if (!m_loading)
+            fillPreview();
+    };
+    for (QLineEdit *e : {m_dateSep, m_timeSep, m_thousands, m_decimal, m_currency, m_true, m_false})
+        connect(e, &QLineEdit::editingFinished, this, guarded(onFormatChange));
+    connect(m_convert, &QCheckBox::toggled, this, guarded(onFormatChange));
+    connect(m_binary, &QComboBox::currentIndexChanged, this, guarded(onFormatChange));
     connect(m_part, &QComboBox::currentIndexChanged, this, guarded(onChange));
     for (QLineEdit *e : {m_delimiter, m_quote, m_widths, m_password})
         connect(e, &QLineEdit::editingFinished, this, guarded(onChange));
@@ -254,7 +283,46 @@ void ImportWizard::SetFileName(const QString &path)
     }
     m_loading = false;
     showSourceKind();
+    takeFormatsFromFile();
     reload();
+}
+
+void ImportWizard::takeFormatsFromFile()
+{
+    m_numbers->clear();
+    const formats::ReaderInfo *info = Format();
+    if (!info)
+        return;
+    const bool was = m_loading;
+    m_loading = true;
+    m_binary->setCurrentIndex(m_binary->findData(int(info->binaryForm)));
+    m_loading = was;
+    const QString path = FileName();
+    if (info->typedValues || info->dataSource || !QFileInfo(path).isFile())
+        return;
+    QStringList values;
+    try {
+        std::unique_ptr<formats::TableReader> reader = info->make();
+        reader->open(path, Settings());
+        formats::Row row;
+        for (int r = 0; r < SampleRows && reader->next(row); ++r)
+            for (const formats::Cell &c : row)
+                if (!c.null && !c.bytes.isEmpty() && c.bytes.size() < 64)
+                    values << QString::fromUtf8(c.bytes);
+    } catch (const formats::FormatError &) {
+        return; // the preview tells
+    }
+    const NumberFormat found = DetectNumberFormat(values);
+    m_loading = true;
+    m_thousands->setText(found.thousands);
+    m_decimal->setText(found.decimal);
+    m_loading = was;
+    if (found.conflict)
+        m_numbers->setText(ImportText(ImportTextId::NumbersMixed));
+    else if (found.found)
+        m_numbers->setText(ImportText(ImportTextId::NumbersFound, {found.decimal, found.thousands}));
+    else if (found.eitherWay)
+        m_numbers->setText(ImportText(ImportTextId::NumbersUnknown));
 }
 
 void ImportWizard::showSourceKind()
@@ -302,6 +370,7 @@ formats::ReadSettings ImportWizard::Settings() const
     s.trueText = m_true->text();
     s.falseText = m_false->text();
     s.part = m_part->currentText();
+    s.binaryForm = formats::BinaryForm(m_binary->currentData().toInt());
     if (Format() && Format()->dataSource)
         s.password = m_password->text();
     return s;
@@ -326,6 +395,7 @@ void ImportWizard::SetSettings(const formats::ReadSettings &s, bool convertForma
     m_currency->setText(s.currency);
     m_true->setText(s.trueText);
     m_false->setText(s.falseText);
+    m_binary->setCurrentIndex(m_binary->findData(int(s.binaryForm)));
     m_convert->setChecked(convertFormats);
     m_loading = false;
     reload();
@@ -341,9 +411,15 @@ QString ImportWizard::PreviewError() const
     return m_error->text();
 }
 
+QString ImportWizard::NumberNote() const
+{
+    return m_numbers->text();
+}
+
 void ImportWizard::reload()
 {
     m_columns.clear();
+    m_sample.clear();
     m_preview->clear();
     m_preview->setRowCount(0);
     m_preview->setColumnCount(0);
@@ -372,20 +448,65 @@ void ImportWizard::reload()
             m_preview->setHorizontalHeaderLabels(m_columns);
             formats::Row row;
             for (int r = 0; r < PreviewRows && reader->next(row); ++r) {
-                m_preview->insertRow(r);
-                for (size_t c = 0; c < row.size(); ++c) {
-                    auto *item = new QTableWidgetItem(row[c].null ? QStringLiteral("NULL")
-                                                                  : QString::fromUtf8(row[c].bytes));
-                    if (row[c].null)
-                        item->setForeground(Qt::gray);
-                    m_preview->setItem(r, int(c), item);
-                }
+                std::vector<std::optional<QByteArray>> values;
+                for (const formats::Cell &c : row)
+                    values.push_back(c.null ? std::nullopt
+                                            : std::optional<QByteArray>(c.bytes.toByteArray()));
+                m_sample.push_back(std::move(values));
             }
         } catch (const formats::FormatError &e) {
             m_error->setText(e.message());
         }
     }
+    const bool was = m_loading;
+    m_loading = true;
     mapByName();
+    m_loading = was;
+    fillPreview();
+}
+
+// Each value of a column mapped to a field as the import sends it: the
+// converted number or date, decoded bytes as hex; a value the import would
+// refuse is shown as it is, in red, with the row's message as its tooltip.
+void ImportWizard::fillPreview()
+{
+    m_preview->setRowCount(0);
+    const formats::ReaderInfo *info = Format();
+    const std::vector<int> mapping = Mapping();
+    ValueRules rules;
+    const formats::ReadSettings settings = Settings();
+    rules.convertFormats = ConvertFormats() && info && !info->typedValues;
+    rules.formats = settings;
+    rules.binaryForm = settings.binaryForm;
+    rules.typedValues = info && info->typedValues;
+    m_preview->setRowCount(int(m_sample.size()));
+    for (size_t r = 0; r < m_sample.size(); ++r) {
+        for (size_t c = 0; c < m_sample[r].size(); ++c) {
+            const std::optional<QByteArray> &value = m_sample[r][c];
+            auto *item = new QTableWidgetItem;
+            if (!value) {
+                item->setText(QStringLiteral("NULL"));
+                item->setForeground(Qt::gray);
+                m_preview->setItem(int(r), int(c), item);
+                continue;
+            }
+            item->setText(QString::fromUtf8(*value));
+            const auto field = std::find(mapping.begin(), mapping.end(), int(c));
+            if (field != mapping.end()) {
+                const Field &f = m_fields[size_t(field - mapping.begin())];
+                const ServerValue sent = ToServerValue({f.kind, f.bit}, *value, rules, f.name);
+                if (!sent.error.isEmpty()) {
+                    item->setForeground(Qt::red);
+                    item->setToolTip(sent.error);
+                } else if (f.kind == formats::ValueKind::Binary && !f.bit) {
+                    item->setText(QStringLiteral("0x") + QString::fromLatin1(sent.bytes.toHex().toUpper()));
+                } else {
+                    item->setText(QString::fromUtf8(sent.bytes));
+                }
+            }
+            m_preview->setItem(int(r), int(c), item);
+        }
+    }
 }
 
 // A field takes the column of the same name (case aside); without a title

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <vector>
 
 struct AppContext;
@@ -30,6 +31,7 @@ public:
     {
         QString name;
         formats::ValueKind kind = formats::ValueKind::Text;
+        bool bit = false; // a BIT column
     };
 
     ImportWizard(AppContext &ctx, const QString &table, std::vector<Field> fields, QString presetFolder,
@@ -52,6 +54,8 @@ public:
     const QStringList &SourceColumns() const { return m_columns; }
     // What the preview shows, or the reader's error.
     QString PreviewError() const;
+    // What the wizard found out about the file's number format (empty: nothing to say).
+    QString NumberNote() const;
 
     bool SavePreset(const QString &name);
     bool LoadPreset(const QString &name);
@@ -61,6 +65,10 @@ public:
 private:
     void build();
     void reload(); // the preview and the mapping from the current settings
+    // The file's number format and the format's binary form as the
+    // settings, for a newly chosen file or format.
+    void takeFormatsFromFile();
+    void fillPreview(); // the sample rows as the import would send them
     void mapByName();
     void refillSpecs();
     ImportPreset current() const;
@@ -84,8 +92,12 @@ private:
     QComboBox *m_encoding = nullptr;
     QLineEdit *m_dateSep = nullptr, *m_timeSep = nullptr, *m_thousands = nullptr, *m_decimal = nullptr,
               *m_currency = nullptr, *m_true = nullptr, *m_false = nullptr;
+    QComboBox *m_binary = nullptr;
     QTableWidget *m_preview = nullptr;
     QLabel *m_error = nullptr;
+    QLabel *m_numbers = nullptr;
+    // The first rows of the file as the reader gives them (nothing: NULL).
+    std::vector<std::vector<std::optional<QByteArray>>> m_sample;
     QTableWidget *m_mapping = nullptr;
     QComboBox *m_spec = nullptr;
 };

@@ -1,9 +1,9 @@
+#include "formats/FileSink.h"
 #include "formats/library/LibraryValues.h"
 
-#include <QDir>
+#include "core/LayerTexts.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 
 #include <shapefil.h>
 
@@ -36,14 +36,25 @@ QByteArray fieldName(const QString &name, std::set<QByteArray> &taken)
     return candidate;
 }
 
+// The language driver id (code-page byte) dBase readers know for an
+// encoding; none for the others, UTF-8 among them.
+QByteArray languageDriver(const QString &encoding)
+{
+    if (encoding.compare(QLatin1String("Windows-1252"), Qt::CaseInsensitive) == 0)
+        return "LDID/87";
+    return {};
+}
+
 // A dBase table through shapelib's DBF API. Field types follow the columns:
-// numbers N (DECIMAL with its digits and decimals, the server's digits
+// numbers N (DECIMAL with its digits and decimals, FLOAT and DOUBLE with
+// decimals so that readers take them as fractions, the server's digits
 // written as they are), dates D, flags L, everything else C. A value the
 // field cannot hold (text over 254 bytes, a zero date, characters outside
 // the code page) is reported with its row and column, never cut. DBF has
-// no NULL for text: NULL and '' both read back empty. The text is UTF-8,
-// named in a .cpg file beside the table, or Windows-1252 (marked in the
-// header) when the settings ask for it.
+// no NULL for text: NULL and '' both read back empty. The text's encoding
+// is marked in the header where dBase has a code-page byte for it
+// (Windows-1252); the others (UTF-8) are named only in a .cpg file beside
+// the table, a companion of the table's temporary file.
 class DbaseWriter : public TableWriter
 {
 public:
@@ -66,10 +77,8 @@ public:
         // shapelib names the file itself: the name up to its last dot, then
         // ".dbf". This name survives that; finish renames it to path.
         m_work = path + QStringLiteral(".dbf");
-        const QByteArray ldid =
-            settings.encoding.compare(QLatin1String("Windows-1252"), Qt::CaseInsensitive) == 0
-                ? QByteArray("LDID/87")
-                : QByteArray();
+        const QByteArray ldid = languageDriver(m_codePage);
+        m_namedByCpg = ldid.isEmpty();
         m_dbf =
             DBFCreateEx(QFile::encodeName(m_work).constData(), ldid.isEmpty() ? nullptr : ldid.constData());
         if (!m_dbf)
@@ -88,7 +97,10 @@ public:
                 f = {'N', std::clamp(c.precision + 2, 3, 255), std::clamp(c.scale, 0, 99)};
                 break;
             case ValueKind::Float:
-                f = {'N', 24, c.scale > 0 && c.scale <= 15 ? c.scale : 0};
+                // Readers take a field without decimals for a whole number
+                // (and refuse 0.1); a FLOAT or DOUBLE without a fixed scale
+                // gets the digits a double has.
+                f = {'N', 24, c.scale > 0 && c.scale <= 15 ? c.scale : 15};
                 break;
             case ValueKind::Year:
                 f = {'N', 4, 0};
@@ -135,10 +147,11 @@ public:
         if (!QFile::rename(m_work, m_path))
             FailWrite(m_path, QStringLiteral("cannot rename the table"));
         m_work.clear();
-        if (m_utf8) {
-            QFile cpg(codePageFile());
-            if (!cpg.open(QIODevice::WriteOnly) || cpg.write("UTF-8\n") != 6 || !cpg.flush())
-                FailWrite(cpg.fileName(), cpg.errorString());
+        if (m_namedByCpg) {
+            FileSink cpg;
+            cpg.open(CompanionPath(m_path, QStringLiteral("cpg")));
+            cpg.append(QByteArrayView(m_codePage.toLatin1() + '\n'));
+            cpg.close();
         }
     }
 
@@ -188,23 +201,12 @@ private:
         return DBFWriteStringAttribute(m_dbf, record, index, text.constData());
     }
 
-    // The .cpg file belongs beside the final file, not the temporary one the
-    // caller renames (".<name>.<8 hex digits>.part" beside it).
-    QString codePageFile() const
-    {
-        const QFileInfo info(m_path);
-        static const QRegularExpression temporary(QStringLiteral("^\\.(.+)\\.[0-9a-f]{8}\\.part$"));
-        const QRegularExpressionMatch m = temporary.match(info.fileName());
-        const QString finalName = m.hasMatch() ? m.captured(1) : info.fileName();
-        const qsizetype dot = finalName.lastIndexOf(QLatin1Char('.'));
-        return info.dir().filePath((dot > 0 ? finalName.left(dot) : finalName) + QStringLiteral(".cpg"));
-    }
-
     QString m_path, m_work, m_codePage;
     std::vector<Column> m_columns;
     std::vector<Field> m_fields;
     DBFHandle m_dbf = nullptr;
     bool m_utf8 = true;
+    bool m_namedByCpg = false;
     qint64 m_rows = 0;
 };
 
@@ -215,8 +217,18 @@ void AddDbaseWriter(std::vector<WriterInfo> &writers)
     writers.push_back(
         {QStringLiteral("dbase"), QStringLiteral("dBase (DBF)"), QStringLiteral("dbf"),
          QStringLiteral("Field names are cut to 10 characters; text fields hold 254 bytes, and "
-                        "longer values are reported, not cut. UTF-8 text is named in a .cpg file."),
-         [] { return std::make_unique<DbaseWriter>(); }});
+                        "longer values are reported, not cut. Windows-1252 is marked in the table, "
+                        "other character sets only in a .cpg file beside it."),
+         [] { return std::make_unique<DbaseWriter>(); },
+         [](const Settings &settings) {
+             if (!languageDriver(settings.encoding).isEmpty())
+                 return QString();
+             return LayerTexts::TextOr(9600,
+                                       "dBase has no code-page mark for %s: only the .cpg file beside the "
+                                       "table names it, and a reader that does not look there shows other "
+                                       "characters. Windows-1252 is marked in the table itself.",
+                                       {settings.encoding});
+         }});
 }
 
 } // namespace formats

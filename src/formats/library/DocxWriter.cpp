@@ -1,5 +1,7 @@
 #include "formats/library/LibraryValues.h"
 #include "formats/library/ZipPackage.h"
+#include "formats/text/SinkDevice.h"
+#include "formats/text/TextValues.h"
 
 namespace formats {
 
@@ -38,7 +40,8 @@ QByteArray wordRun(const QString &text, bool bold = false)
 
 // A Word document holding one table: the column names in a header row that
 // Word repeats on every page, then one row per record, the values as the
-// text formats show them (NULL as an empty cell).
+// text formats show them (NULL as an empty cell). A control character XML
+// cannot carry is reported with its row and column, never replaced.
 class DocxWriter : public TableWriter
 {
 public:
@@ -73,13 +76,16 @@ public:
         for (size_t i = 0; i < columns.size(); ++i)
             out.append(QByteArrayView("<w:gridCol/>"));
         out.append(QByteArrayView("</w:tblGrid><w:tr><w:trPr><w:tblHeader/></w:trPr>"));
-        for (const Column &c : columns)
+        for (const Column &c : columns) {
+            checkHeld(0, c.name, c.name);
             out.append(QByteArrayView("<w:tc><w:p>" + wordRun(c.name, true) + "</w:p></w:tc>"));
+        }
         out.append(QByteArrayView("</w:tr>"));
     }
 
     void writeRow(Row row) override
     {
+        ++m_row;
         FileSink &out = m_package.part();
         out.append(QByteArrayView("<w:tr>"));
         for (size_t i = 0; i < row.size(); ++i) {
@@ -90,9 +96,11 @@ public:
             // Numbers align right, as in a sheet.
             const ValueKind k = m_columns[i].kind;
             const bool right = k == ValueKind::Integer || k == ValueKind::Decimal || k == ValueKind::Float;
-            out.append(QByteArrayView(
-                QByteArray("<w:tc><w:p>") + (right ? "<w:pPr><w:jc w:val=\"right\"/></w:pPr>" : "") +
-                wordRun(DisplayText(m_columns[i], row[i], m_settings)) + "</w:p></w:tc>"));
+            const QString text = DisplayText(m_columns[i], row[i], m_settings);
+            checkHeld(m_row, m_columns[i].name, text);
+            out.append(QByteArrayView(QByteArray("<w:tc><w:p>") +
+                                      (right ? "<w:pPr><w:jc w:val=\"right\"/></w:pPr>" : "") +
+                                      wordRun(text) + "</w:p></w:tc>"));
         }
         out.append(QByteArrayView("</w:tr>"));
     }
@@ -108,9 +116,16 @@ public:
     }
 
 private:
+    static void checkHeld(qint64 row, const QString &column, const QString &text)
+    {
+        if (!text::XmlCanHold(text.toUtf8()))
+            text::CannotHold(row, column, QStringLiteral("Word (DOCX)"));
+    }
+
     std::vector<Column> m_columns;
     Settings m_settings;
     ZipPackage m_package;
+    qint64 m_row = 0;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "formats/library/LibraryValues.h"
 #include "formats/library/ZipPackage.h"
+#include "formats/text/SinkDevice.h"
+#include "formats/text/TextValues.h"
 
 namespace formats {
 
@@ -59,7 +61,8 @@ QByteArray odfParagraphs(const QString &text)
 
 // OpenDocument spreadsheet: typed cells (float, date, time, boolean,
 // string), the column names in the first row, NULL as an empty cell and ''
-// as an empty text cell.
+// as an empty text cell. A control character XML cannot carry is reported
+// with its row and column, never replaced.
 class OdsWriter : public TableWriter
 {
 public:
@@ -111,18 +114,28 @@ public:
         out.append(QByteArrayView("<table:table-column table:number-columns-repeated=\"" +
                                   QByteArray::number(qulonglong(std::max<size_t>(1, columns.size()))) +
                                   "\"/><table:table-row>"));
-        for (const Column &c : columns)
+        for (const Column &c : columns) {
+            if (!text::XmlCanHold(c.name.toUtf8()))
+                text::CannotHold(0, c.name, QStringLiteral("ODS"));
             out.append(QByteArrayView("<table:table-cell office:value-type=\"string\">" +
                                       odfParagraphs(c.name) + "</table:table-cell>"));
+        }
         out.append(QByteArrayView("</table:table-row>"));
     }
 
     void writeRow(Row row) override
     {
+        ++m_row;
         FileSink &out = m_package.part();
         out.append(QByteArrayView("<table:table-row>"));
-        for (size_t i = 0; i < row.size(); ++i)
-            out.append(QByteArrayView(cell(m_columns[i], row[i])));
+        for (size_t i = 0; i < row.size(); ++i) {
+            const Cell &c = row[i];
+            const ValueKind kind = m_columns[i].kind;
+            if (!c.null && kind != ValueKind::Binary && kind != ValueKind::Boolean &&
+                !text::XmlCanHold(c.bytes))
+                text::CannotHold(m_row, m_columns[i].name, QStringLiteral("ODS"));
+            out.append(QByteArrayView(cell(m_columns[i], c)));
+        }
         out.append(QByteArrayView("</table:table-row>"));
     }
 
@@ -191,6 +204,7 @@ private:
 
     std::vector<Column> m_columns;
     ZipPackage m_package;
+    qint64 m_row = 0;
 };
 
 } // namespace

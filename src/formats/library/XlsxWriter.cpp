@@ -1,5 +1,6 @@
 #include "formats/library/LibraryValues.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -96,6 +97,43 @@ private:
         return v;
     }
 
+    // The serial number a date cell holds for the value, when the cell gives
+    // the value back: sheets count days from 1900 up to 9999-12-31, so
+    // earlier, zero and later dates have none; a serial as the file prints
+    // it (16 digits) keeps microseconds only for the earlier centuries, and
+    // a time shown to the second must not round into a day past the last.
+    // Values without a serial stay text with every digit.
+    static std::optional<double> sheetSerial(QByteArrayView bytes)
+    {
+        const std::optional<DateTimeValue> v = ParseDateTime(bytes);
+        if (!v || v->date.year() < 1900 || v->date.year() > 9999)
+            return std::nullopt;
+        lxw_datetime day{v->date.year(), v->date.month(), v->date.day(), 0, 0, 0};
+        const double dayStart = lxw_datetime_to_excel_datetime(&day);
+        lxw_datetime dt{v->date.year(), v->date.month(), v->date.day(),
+                        v->hour,        v->minute,       v->second + v->microsecond / 1e6};
+        const double serial = printed(lxw_datetime_to_excel_datetime(&dt));
+        constexpr double LastSerial = 2958466; // 10000-01-01, one past the last day
+        constexpr double HalfSecond = 0.5 / 86400;
+        if (serial + HalfSecond >= LastSerial)
+            return std::nullopt;
+        const double days = std::floor(serial);
+        const qint64 micro = qint64(std::llround((serial - days) * 86400e6));
+        const qint64 expected =
+            ((qint64(v->hour) * 60 + v->minute) * 60 + v->second) * 1000000 + v->microsecond;
+        if (days != dayStart || micro != expected)
+            return std::nullopt;
+        return serial;
+    }
+
+    // The double as the library prints it into the file (16 digits).
+    static double printed(double value)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.16G", value);
+        return std::strtod(text, nullptr);
+    }
+
     void write(lxw_col_t col, const Column &c, QByteArrayView bytes)
     {
         const lxw_row_t r = lxw_row_t(m_row);
@@ -114,14 +152,10 @@ private:
             return check(worksheet_write_boolean(m_sheet, r, col, IsTrue(bytes), nullptr), m_row, c);
         case ValueKind::Date:
         case ValueKind::DateTime:
-            // Sheets count days from 1900; earlier and zero dates stay text.
-            if (const std::optional<DateTimeValue> v = ParseDateTime(bytes); v && v->date.year() >= 1900) {
-                lxw_datetime dt{v->date.year(), v->date.month(), v->date.day(),
-                                v->hour,        v->minute,       v->second + v->microsecond / 1e6};
+            if (const std::optional<double> serial = sheetSerial(bytes))
                 return check(
-                    worksheet_write_datetime(m_sheet, r, col, &dt, bytes.size() > 10 ? m_dateTime : m_date),
+                    worksheet_write_number(m_sheet, r, col, *serial, bytes.size() > 10 ? m_dateTime : m_date),
                     m_row, c);
-            }
             break;
         case ValueKind::Time:
             if (const std::optional<double> s = TimeSeconds(bytes); s && *s >= 0)

@@ -35,6 +35,12 @@ const std::vector<ReaderInfo> &Readers()
             if (QStringList{"dbase", "xlsx", "ods", "json", "jsonl", "sqlite", "access", "odbc"}.contains(
                     r.id))
                 r.typedValues = true;
+        for (ReaderInfo &r : all) {
+            if (QStringList{"xml", "sqlite", "access", "odbc"}.contains(r.id))
+                r.binaryForm = BinaryForm::AsRead;
+            else if (QStringList{"json", "jsonl"}.contains(r.id))
+                r.binaryForm = BinaryForm::Base64;
+        }
         return all;
     }();
     return readers;

@@ -1,6 +1,7 @@
 // Files with typed fields (SQLite, dBase, Paradox, SPSS) written from the
 // awkward fixture and read back through each format's own library.
 
+#include "../text/WriterFixture.h"
 #include "LibraryFixture.h"
 
 #include <QDate>
@@ -109,6 +110,125 @@ TEST(DbaseFile, KeepsDigitsDatesAndFlags)
         }
     }
     DBFClose(dbf);
+}
+
+QStringList FilesIn(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QByteArray Contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+// The header's code-page byte where dBase has one for the character set;
+// otherwise only the .cpg beside the table names it, and the wizard says
+// so. Gnumeric, which reads the byte, shows the umlauts of a Windows-1252
+// table as they are.
+TEST(DbaseFile, CodePageMarkedWhereDbaseHasOneElseNamedBesideIt)
+{
+    struct Case
+    {
+        const char *encoding;
+        char mark;
+        const char *codePage; // as shapelib reports it
+        QByteArray cpg;       // nothing: no .cpg
+    };
+    const Case cases[] = {
+        {"Windows-1252", 0x57, "LDID/87", {}},
+        {"UTF-8", 0, "UTF-8", "UTF-8\n"},
+        {"ISO-8859-1", 0, "ISO-8859-1", "ISO-8859-1\n"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.encoding);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.dbf"));
+        auto rows = Without(FixtureRows(), 2);
+        rows[0][Txt] = V("Grüße, Ä");
+        formats::Settings settings;
+        settings.encoding = QString::fromLatin1(k.encoding);
+        WriteFile(QStringLiteral("dbase"), path, rows, settings);
+        EXPECT_EQ(Contents(path).at(29), k.mark);
+        EXPECT_EQ(FilesIn(dir),
+                  k.cpg.isEmpty() ? QStringList({"out.dbf"}) : QStringList({"out.cpg", "out.dbf"}));
+        if (!k.cpg.isEmpty()) {
+            EXPECT_EQ(Contents(dir.filePath(QStringLiteral("out.cpg"))), k.cpg);
+        }
+        DBFHandle dbf = DBFOpen(path.toUtf8().constData(), "rb");
+        ASSERT_NE(dbf, nullptr);
+        EXPECT_STREQ(DBFGetCodePage(dbf), k.codePage);
+        DBFClose(dbf);
+
+        const formats::WriterInfo *info = formats::FindWriter(QStringLiteral("dbase"));
+        ASSERT_TRUE(info->settingsNote);
+        const QString note = info->settingsNote(settings);
+        EXPECT_EQ(note.isEmpty(), k.cpg.isEmpty()) << note.toStdString();
+        if (!note.isEmpty()) {
+            EXPECT_TRUE(note.contains(QLatin1String(k.encoding))) << note.toStdString();
+        }
+
+        if (k.mark && writertest::HaveGnumeric()) {
+            const auto shown = writertest::ThroughGnumeric(path, QStringLiteral("Gnumeric_xbase:xbase"));
+            ASSERT_TRUE(shown && shown->size() > 1);
+            EXPECT_EQ(shown->at(1).value(Txt), QStringLiteral("Grüße, Ä"));
+        }
+    }
+}
+
+// FLOAT and DOUBLE fields carry decimals, so readers take 0.1 and 1.5e300
+// as fractions, not as whole numbers they cannot parse.
+TEST(DbaseFile, DoublesAreNumericFieldsWithDecimals)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.dbf"));
+    auto rows = Without(FixtureRows(), 2);
+    rows[1][Dbl] = V("0.1");
+    WriteFile(QStringLiteral("dbase"), path, rows);
+    DBFHandle dbf = DBFOpen(path.toUtf8().constData(), "rb");
+    ASSERT_NE(dbf, nullptr);
+    int width = 0, decimals = 0;
+    EXPECT_EQ(DBFGetFieldInfo(dbf, Dbl, nullptr, &width, &decimals), FTDouble);
+    EXPECT_GT(decimals, 0);
+    EXPECT_LT(decimals, width - 1);
+    DBFClose(dbf);
+    const auto shown = writertest::ThroughGnumeric(path, QStringLiteral("Gnumeric_xbase:xbase"));
+    if (!shown)
+        GTEST_SKIP() << "Gnumeric's ssconvert is not installed";
+    ASSERT_EQ(shown->size(), rows.size() + 1);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(r);
+        if (!rows[r][Dbl])
+            continue;
+        EXPECT_EQ(shown->at(r + 1).value(Dbl).toDouble(), QByteArray(*rows[r][Dbl]).toDouble());
+    }
+}
+
+// The .cpg goes with the table: a failed export leaves the old pair, a
+// finished one replaces both, and nothing else is left beside them.
+TEST(DbaseFile, TheCpgIsCommittedWithTheTable)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.dbf"));
+    const QString cpg = dir.filePath(QStringLiteral("out.cpg"));
+    for (const auto &[file, bytes] :
+         {std::pair{path, QByteArray("old table")}, std::pair{cpg, QByteArray("OLD\n")}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    auto bad = Without(FixtureRows(), 2);
+    bad[2][Txt] = QByteArray(255, 'x');
+    EXPECT_THROW(WriteFile(QStringLiteral("dbase"), path, bad), formats::FormatError);
+    EXPECT_EQ(FilesIn(dir), QStringList({"out.cpg", "out.dbf"}));
+    EXPECT_EQ(Contents(path), "old table");
+    EXPECT_EQ(Contents(cpg), "OLD\n");
+
+    WriteFile(QStringLiteral("dbase"), path, Without(FixtureRows(), 2));
+    EXPECT_EQ(FilesIn(dir), QStringList({"out.cpg", "out.dbf"}));
+    EXPECT_EQ(Contents(cpg), "UTF-8\n");
+    EXPECT_NE(Contents(path), "old table");
 }
 
 TEST(ParadoxFile, KeepsTypesInCodePage1252)

@@ -1,10 +1,12 @@
 // Zip + XML files (XLSX, ODS, DOCX) written from the awkward fixture and
 // read back with libzip and Qt's XML reader, cell by cell.
 
+#include "../text/WriterFixture.h"
 #include "LibraryFixture.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -146,6 +148,73 @@ TEST(XlsxFile, NumbersDatesAndExactDigits)
         EXPECT_EQ(grid[k.row][size_t(k.column)].type, QLatin1String(k.type)) << k.row << " " << k.column;
 }
 
+// A date cell only where the sheet gives the value back: within the last
+// day a sheet holds, and to the microsecond through the file's serial (16
+// digits: near the year 9999 a time of day is 40 microseconds off);
+// every other value is a text cell with all its digits. Checked in the
+// file and through Gnumeric, which shows a serial past the last day as a
+// year 10000.
+TEST(XlsxFile, DatesASheetCannotHoldStayTextWithEveryDigit)
+{
+    struct Case
+    {
+        const char *stamp;
+        bool dateCell;
+        const char *shown; // by Gnumeric (of a date cell: how its text begins)
+    };
+    const Case cases[] = {
+        {"9999-12-31 23:59:59.999999", false, "9999-12-31 23:59:59.999999"},
+        {"9999-12-31 23:59:59.5", false, "9999-12-31 23:59:59.5"},
+        {"9999-12-31 23:59:59", false, "9999-12-31 23:59:59"},
+        {"9999-12-31 00:00:00", true, "9999-12-31"},
+        {"2100-01-01 12:00:00", true, "2100-01-01 12:00:00"},
+        {"9999-12-31 00:00:00.000001", false, "9999-12-31 00:00:00.000001"},
+        {"2999-06-30 12:00:00.000001", false, "2999-06-30 12:00:00.000001"},
+        {"2026-12-24 23:59:58.123456", true, "2026-12-24 23:59:58"},
+        {"1900-01-01 00:00:00", true, "1900-01-01"},
+        {"1899-12-31 23:59:59", false, "1899-12-31 23:59:59"},
+    };
+    std::vector<std::vector<Value>> rows;
+    for (const Case &k : cases) {
+        rows.push_back(FixtureRows()[4]);
+        rows.back()[Stamp] = V(k.stamp);
+        rows.back()[Day] = V("9999-12-31");
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    WriteFile(QStringLiteral("xlsx"), path, rows);
+    const Grid grid = ReadXlsx(path);
+    ASSERT_EQ(grid.size(), rows.size() + 1);
+    const std::optional<std::vector<QStringList>> shown = writertest::ThroughGnumeric(path);
+    for (size_t r = 0; r < std::size(cases); ++r) {
+        const Case &k = cases[r];
+        SCOPED_TRACE(k.stamp);
+        const SheetCell &cell = grid[r + 1][Stamp];
+        if (k.dateCell) {
+            EXPECT_EQ(cell.type, QLatin1String("n"));
+            EXPECT_LT(cell.value.toDouble(), 2958466.0);
+        } else {
+            EXPECT_EQ(cell.type, QLatin1String("inlineStr"));
+            EXPECT_EQ(cell.value, QLatin1String(k.stamp));
+        }
+        EXPECT_EQ(grid[r + 1][Day].type, QLatin1String("n"));
+        if (shown) {
+            // Gnumeric shows a date cell in its own layout (2026/12/24,
+            // milliseconds where there are any), a text cell as it is.
+            ASSERT_GT(shown->size(), r + 1);
+            const QString stamp = shown->at(r + 1).value(Stamp);
+            if (k.dateCell)
+                EXPECT_TRUE(QString(stamp)
+                                .replace(QLatin1Char('/'), QLatin1Char('-'))
+                                .startsWith(QLatin1String(k.shown)))
+                    << stamp.toStdString();
+            else
+                EXPECT_EQ(stamp, QLatin1String(k.shown));
+            EXPECT_EQ(shown->at(r + 1).value(Day), QLatin1String("9999/12/31"));
+        }
+    }
+}
+
 Grid ReadOds(const QString &path)
 {
     EXPECT_EQ(ZipEntry(path, "mimetype"), "application/vnd.oasis.opendocument.spreadsheet");
@@ -278,6 +347,36 @@ TEST(DocxFile, TableWithRepeatedHeader)
                 expected = v->at(0) == '\x01' ? QStringLiteral("True") : QStringLiteral("False");
             EXPECT_EQ(table[r + 1][c], expected);
         }
+    }
+}
+
+// A character XML cannot carry is named with its row and column, as the
+// other writers do, and nothing is written: the value is never replaced.
+TEST(ZipFiles, ControlCharactersAreReportedNotReplaced)
+{
+    struct Case
+    {
+        const char *format;
+        Value text;
+    };
+    const Case cases[] = {
+        {"docx", QByteArray("a\x01b")}, {"docx", QByteArray("\x1b[0m")}, {"docx", QByteArray("x\x0by")},
+        {"docx", V("\xef\xbf\xbe")},    {"ods", QByteArray("a\x01b")},   {"ods", QByteArray("\x1b[0m")},
+        {"ods", QByteArray("x\x0by")},  {"ods", V("\xef\xbf\xbf")},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.format << " " << k.text->toHex().constData());
+        QTemporaryDir dir;
+        auto rows = FixtureRows();
+        rows[1][Txt] = k.text;
+        try {
+            WriteFile(QString::fromLatin1(k.format), dir.filePath(QStringLiteral("out")), rows);
+            ADD_FAILURE() << "no error";
+        } catch (const formats::FormatError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("Row 2, column txt")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 }
 
