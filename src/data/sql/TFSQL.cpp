@@ -34,6 +34,7 @@ enum OutcomeText {
     NotSent = 9168,
     MoreRows = 9169,
     ReadAsWindows1252 = 9170,
+    MoreResultSets = 9530,
 };
 
 QString outcomeText(int id, const QStringList &args = {})
@@ -53,6 +54,7 @@ QString outcomeText(int id, const QStringList &args = {})
         {Cancelled, "cancelled"},
         {NotSent, "%s of %s statements sent"},
         {MoreRows, "%s rows read, more to come"},
+        {MoreResultSets, "%s further result sets read and not kept"},
         {ReadAsWindows1252,
          "The file is not UTF-8 and was read as Windows-1252. Bytes in it that are no text "
          "(such as binary values of a dump made without --hex-blob) are sent as UTF-8 text "
@@ -328,6 +330,8 @@ void TFSQL::ShowOutcomes(const std::vector<StatementOutcome> &outcomes, std::siz
             what = outcomeText(Cancelled);
             break;
         }
+        if (o.moreResultSets > 0)
+            what += QStringLiteral("; ") + outcomeText(MoreResultSets, {QString::number(o.moreResultSets)});
         auto *item = new QTreeWidgetItem({QString::number(++number), o.start, what,
                                           QString::number(o.warnings), QString::number(o.milliseconds)});
         item->setToolTip(2, what);
