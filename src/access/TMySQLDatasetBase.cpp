@@ -10,8 +10,8 @@
 #include "dataset/TDataSource.h"
 
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 #include <optional>
 #include <poll.h>

@@ -341,9 +341,9 @@ private:
     QString m_lastSQL;
     QString m_insertId = QStringLiteral("0");
     bool m_allColumnCondition = false; // the last expansion built a condition over every column
-    bool m_readingWhole = false; // fetchAll is reading the query's result to its end
+    bool m_readingWhole = false;       // fetchAll is reading the query's result to its end
     int m_moreResultSets = 0;
-    bool m_inRowTemplate = false;      // expanding UPDATE/INSERT/DELETE: $TABLENAME names the database
+    bool m_inRowTemplate = false; // expanding UPDATE/INSERT/DELETE: $TABLENAME names the database
 };
 
 // One operation of a record set (a query with its statements, a template, a

@@ -299,7 +299,8 @@ QString TMySQLDatasetBase::ExpandMacro(const QString &macroName)
         const QString database = m_inRowTemplate ? templateDatabase() : QString();
         if (database.isEmpty() || m_tableName.isEmpty())
             return m_server->QuoteIdentifier(m_tableName);
-        return m_server->QuoteIdentifier(database) + QLatin1Char('.') + m_server->QuoteIdentifier(m_tableName);
+        return m_server->QuoteIdentifier(database) + QLatin1Char('.') +
+               m_server->QuoteIdentifier(m_tableName);
     }
     if (name == QLatin1String("$FIELDNAME"))
         return m_server->QuoteIdentifier(ExtractToken(1, m_fieldName, NameDelims));

@@ -10,7 +10,8 @@
 
 TMySQLRowStream::TMySQLRowStream(TMySQLServer &server) : m_server(server) {}
 
-TMySQLRowStream::TMySQLRowStream(TMySQLServer &server, MYSQL *handle) : m_server(server), m_borrowed(handle) {}
+TMySQLRowStream::TMySQLRowStream(TMySQLServer &server, MYSQL *handle) : m_server(server), m_borrowed(handle)
+{}
 
 TMySQLRowStream::~TMySQLRowStream()
 {

@@ -22,6 +22,7 @@
 #include "shell/Guarded.h"
 #include "ui_TFDaten.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>

@@ -5,12 +5,11 @@
 RecordSetLease::RecordSetLease(TMySQLDataset &dataSet)
     : m_dataSet(dataSet), m_sql(dataSet.SQL()), m_sqlUpdate(dataSet.SQLUpdate()),
       m_sqlInsert(dataSet.SQLInsert()), m_sqlDelete(dataSet.SQLDelete()), m_sqlBatch(dataSet.SQLBatch()),
-      m_macrosEnabled(dataSet.MacrosEnabled()), m_macros(dataSet.Macros()), m_database(dataSet.DatabaseName()),
-      m_tableName(dataSet.TableName()), m_fieldName(dataSet.FieldName()), m_filter(dataSet.Filter()),
-      m_filtered(dataSet.Filtered()), m_resultType(dataSet.ResultType()),
+      m_macrosEnabled(dataSet.MacrosEnabled()), m_macros(dataSet.Macros()),
+      m_database(dataSet.DatabaseName()), m_tableName(dataSet.TableName()), m_fieldName(dataSet.FieldName()),
+      m_filter(dataSet.Filter()), m_filtered(dataSet.Filtered()), m_resultType(dataSet.ResultType()),
       m_shareConnection(dataSet.ShareConnection()), m_readOnly(dataSet.ReadOnly())
-{
-}
+{}
 
 RecordSetLease::~RecordSetLease()
 {

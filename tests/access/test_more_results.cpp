@@ -31,11 +31,13 @@ TEST_F(MoreResultsTest, EveryPathLeavesTheConnectionReady)
         std::function<void(TMySQLDataset &)> run;
     };
     const Case cases[] = {
-        {"a CALL opened as the query", [](TMySQLDataset &q) {
+        {"a CALL opened as the query",
+         [](TMySQLDataset &q) {
              q.SetSQL("CALL two()");
              q.Open();
          }},
-        {"a CALL opened incrementally", [](TMySQLDataset &q) {
+        {"a CALL opened incrementally",
+         [](TMySQLDataset &q) {
              q.SetResultType(rtIncremental);
              q.SetSQL("CALL two()");
              q.Open();
@@ -43,7 +45,8 @@ TEST_F(MoreResultsTest, EveryPathLeavesTheConnectionReady)
          }},
         {"a CALL executed", [](TMySQLDataset &q) { q.ExecuteSQL("CALL two()"); }},
         {"a CALL without rows executed", [](TMySQLDataset &q) { q.ExecuteSQL("CALL none()"); }},
-        {"a CALL closed before its end", [](TMySQLDataset &q) {
+        {"a CALL closed before its end",
+         [](TMySQLDataset &q) {
              q.SetResultType(rtIncremental);
              q.SetSQL("CALL two()");
              q.Open();
@@ -133,7 +136,8 @@ TEST_F(MoreResultsTest, RowStatementsNameTheirDatabase)
         q->Edit();
         q->FieldByName("v")->SetAsString("ONE");
         q->Post();
-        EXPECT_TRUE(sent.last().startsWith("update " + dbName() + ".t set v='ONE'")) << sent.last().toStdString();
+        EXPECT_TRUE(sent.last().startsWith("update " + dbName() + ".t set v='ONE'"))
+            << sent.last().toStdString();
         q->Edit();
         q->FieldByName("v")->SetAsString("one");
         q->Post();

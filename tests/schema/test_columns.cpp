@@ -403,5 +403,7 @@ TEST_F(ColumnsTest, ADoubleClickOnTheStructureOpensOneEditor)
         EXPECT_EQ(editorsAsked(), 1);
         EXPECT_EQ(Alters().size() - before.size(), c.alters);
     }
-    EXPECT_EQ(Alters().value(0), "ALTER TABLE kunde MODIFY name varchar(40) default 'x'   NOT NULL COMMENT 'Name des Kunden'  ;");
+    EXPECT_EQ(
+        Alters().value(0),
+        "ALTER TABLE kunde MODIFY name varchar(40) default 'x'   NOT NULL COMMENT 'Name des Kunden'  ;");
 }

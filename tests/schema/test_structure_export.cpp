@@ -3,9 +3,9 @@
 #include "mainwindow/MainWindowFixture.h"
 
 #include "core/LayerTexts.h"
-#include "schema/export/StructureScript.h"
 #include "data/TFDaten.h"
 #include "dataset/DataSetModel.h"
+#include "schema/export/StructureScript.h"
 #include "shell/TFArbeite.h"
 #include "shell/WindowRegistry.h"
 #include "support/ServerEnv.h"
@@ -13,9 +13,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -131,8 +131,14 @@ protected:
         e.insert("MYSQL_PWD", env.password);
         client.setProcessEnvironment(e);
         // latin1, as a client in a C locale reads: the file sets its own character set.
-        QStringList args{"--no-defaults", "--default-character-set=latin1", "-h", env.host, "-P",
-                         QString::number(env.port), "-u", env.user};
+        QStringList args{"--no-defaults",
+                         "--default-character-set=latin1",
+                         "-h",
+                         env.host,
+                         "-P",
+                         QString::number(env.port),
+                         "-u",
+                         env.user};
         if (!database.isEmpty())
             args << database;
         client.start("mariadb", args);
@@ -230,8 +236,9 @@ TEST_F(StructureExportTest, EmptyDatabaseGivesTheCreateLine)
     ASSERT_TRUE(Run("M_ExportDBStrukt"));
     EXPECT_EQ(readFile(path), kNames + (CreateDatabaseText(kSrc) + ";\r\nUSE `qzse src`;\r\n").toUtf8());
     // The end names what was written.
-    EXPECT_EQ(shell.prompts.messages().value(0),
-              LayerTexts::Format(main->GetText(9540), {QDir::toNativeSeparators(path), "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(
+        shell.prompts.messages().value(0),
+        LayerTexts::Format(main->GetText(9540), {QDir::toNativeSeparators(path), "0", "0", "0", "0", "0"}));
 
     // Without the database name the script makes its objects wherever it is run.
     Choose({false, false, true, true, true});
@@ -352,11 +359,13 @@ QStringList ObjectsOf(TMySQLServer &other, const QString &db)
     for (const QString &row : allRows(other, "SHOW FULL TABLES FROM " + quoted)) {
         const QString name = "`" + row.section('|', 0, 0) + "`";
         if (row.section('|', 1) == "VIEW") {
-            out << "view " + strip(allRows(other, "SHOW CREATE VIEW " + quoted + "." + name).value(0).section('|', 1, 1));
+            out << "view " + strip(allRows(other, "SHOW CREATE VIEW " + quoted + "." + name)
+                                       .value(0)
+                                       .section('|', 1, 1));
             continue;
         }
-        out << "table " + name + " " + queryValue(other, "SELECT COUNT(*) FROM " + quoted + "." + name) + " " +
-                   allRows(other, "CHECKSUM TABLE " + quoted + "." + name).value(0).section('|', 1);
+        out << "table " + name + " " + queryValue(other, "SELECT COUNT(*) FROM " + quoted + "." + name) +
+                   " " + allRows(other, "CHECKSUM TABLE " + quoted + "." + name).value(0).section('|', 1);
     }
     for (const QString &row : allRows(other, "SELECT ROUTINE_TYPE, ROUTINE_NAME, SQL_MODE FROM "
                                              "information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
@@ -367,15 +376,17 @@ QStringList ObjectsOf(TMySQLServer &other, const QString &db)
                                    .section('|', 2, 2);
         out << "routine " + row + " " + create;
     }
-    for (const QString &row :
-         allRows(other, "SELECT TRIGGER_NAME, SQL_MODE, ACTION_TIMING, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, "
-                        "ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" +
-                            escaped + "' ORDER BY 1"))
+    for (const QString &row : allRows(
+             other, "SELECT TRIGGER_NAME, SQL_MODE, ACTION_TIMING, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, "
+                    "ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" +
+                        escaped + "' ORDER BY 1"))
         out << "trigger " + row;
     for (const QString &row : allRows(other, "SELECT EVENT_NAME FROM information_schema.EVENTS WHERE "
                                              "EVENT_SCHEMA = '" +
                                                  escaped + "' ORDER BY 1"))
-        out << "event " + allRows(other, "SHOW CREATE EVENT " + quoted + ".`" + row + "`").value(0).section('|', 1, 3);
+        out << "event " + allRows(other, "SHOW CREATE EVENT " + quoted + ".`" + row + "`")
+                              .value(0)
+                              .section('|', 1, 3);
     return out;
 }
 
@@ -421,8 +432,8 @@ TEST_F(StructureExportTest, BackupRestoresEveryObjectUnderAnotherName)
     // The end names what was written, and that the MyISAM table is not part
     // of the snapshot.
     EXPECT_EQ(shell.prompts.messages(),
-              QStringList{LayerTexts::Format(main->GetText(9541), {QDir::toNativeSeparators(path), "2", "6",
-                                                                   "1", "2", "1", "1"}) +
+              QStringList{LayerTexts::Format(main->GetText(9541),
+                                             {QDir::toNativeSeparators(path), "2", "6", "1", "2", "1", "1"}) +
                           "\n\n" + LayerTexts::Format(main->GetText(9542), {"log"})});
 
     const QByteArray script = readFile(path);
@@ -443,8 +454,9 @@ TEST_F(StructureExportTest, BackupRestoresEveryObjectUnderAnotherName)
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert("MYSQL_PWD", env.password);
     dump.setProcessEnvironment(e);
-    dump.start("mariadb-dump", {"--no-defaults", "-h", env.host, "-P", QString::number(env.port), "-u", env.user,
-                                "--single-transaction", "--routines", "--triggers", "--events", kSrc});
+    dump.start("mariadb-dump",
+               {"--no-defaults", "-h", env.host, "-P", QString::number(env.port), "-u", env.user,
+                "--single-transaction", "--routines", "--triggers", "--events", kSrc});
     ASSERT_TRUE(dump.waitForFinished(-1));
     ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().data();
     ASSERT_EQ(RunWithClient(dump.readAllStandardOutput(), dumped), QString());

@@ -14,7 +14,8 @@ namespace {
 void setUpLikeTheMainWindow(TMySQLDataset &q)
 {
     q.SetMacroDel(QStringLiteral("[,]"));
-    q.SetSQLUpdate({QStringLiteral("update [$TABLENAME] set [$MODIFIED$FIELDS&VALUES] where [$PRIMARYFIELDS&VALUES]")});
+    q.SetSQLUpdate(
+        {QStringLiteral("update [$TABLENAME] set [$MODIFIED$FIELDS&VALUES] where [$PRIMARYFIELDS&VALUES]")});
     q.SetSQL(QStringLiteral("select [$FIELDS] from [$TABLENAME] [JOIN] [WHERE] [GROUPBY] [ORDER] [LIMIT]"));
     q.SetDatabaseName(QStringLiteral("shop"));
     q.SetTableName(QStringLiteral("orders"));
@@ -31,13 +32,13 @@ struct Shape
     bool shared;
 
     explicit Shape(TMySQLDataset &q)
-        : sql(q.SQL()), update(q.SQLUpdate()), macrosEnabled(q.MacrosEnabled()), macroNames(q.Macros().Names()),
-          limit(q.Macros().FindMacro(QStringLiteral("LIMIT")) ? q.Macros().FindMacro(QStringLiteral("LIMIT"))->Value()
-                                                              : QStringLiteral("<none>")),
+        : sql(q.SQL()), update(q.SQLUpdate()), macrosEnabled(q.MacrosEnabled()),
+          macroNames(q.Macros().Names()), limit(q.Macros().FindMacro(QStringLiteral("LIMIT"))
+                                                    ? q.Macros().FindMacro(QStringLiteral("LIMIT"))->Value()
+                                                    : QStringLiteral("<none>")),
           database(q.DatabaseName()), table(q.TableName()), filter(q.Filter()), resultType(q.ResultType()),
           shared(q.ShareConnection())
-    {
-    }
+    {}
     bool operator==(const Shape &) const = default;
 };
 

@@ -97,10 +97,12 @@ Summary WriteWithData(CommandContext &main, const Entries &entries, const QStrin
         // Tables whose engine has no transactions are read as they are when
         // their turn comes, not as the snapshot saw them.
         const QStringList plain = session.firstColumn(
-            QStringLiteral("SELECT t.TABLE_NAME FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
-                           "ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = '") +
+            QStringLiteral(
+                "SELECT t.TABLE_NAME FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
+                "ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = '") +
             server.EscapeString(entries.database) +
-            QStringLiteral("' AND t.TABLE_TYPE = 'BASE TABLE' AND e.TRANSACTIONS <> 'YES' ORDER BY t.TABLE_NAME"));
+            QStringLiteral(
+                "' AND t.TABLE_TYPE = 'BASE TABLE' AND e.TRANSACTIONS <> 'YES' ORDER BY t.TABLE_NAME"));
         for (const QString &table : plain)
             if (entries.tables.contains(table))
                 summary.withoutTransactions << table;

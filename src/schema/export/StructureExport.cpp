@@ -123,17 +123,17 @@ bool StructureExport::save(const StructureScript::Entries &entries, StructureScr
 void StructureExport::report(const QString &path, const StructureScript::Summary &s, bool withData)
 {
     const QString file = QDir::toNativeSeparators(path);
-    QString text =
-        withData ? LayerTexts::Format(m_main.GetText(WrittenWithData),
-                                      {file, QString::number(s.tables), QString::number(s.rows),
-                                       QString::number(s.views), QString::number(s.routines),
-                                       QString::number(s.triggers), QString::number(s.events)})
-                 : LayerTexts::Format(m_main.GetText(WrittenStructure),
-                                      {file, QString::number(s.tables), QString::number(s.views),
-                                       QString::number(s.routines), QString::number(s.triggers),
-                                       QString::number(s.events)});
+    QString text = withData ? LayerTexts::Format(m_main.GetText(WrittenWithData),
+                                                 {file, QString::number(s.tables), QString::number(s.rows),
+                                                  QString::number(s.views), QString::number(s.routines),
+                                                  QString::number(s.triggers), QString::number(s.events)})
+                            : LayerTexts::Format(m_main.GetText(WrittenStructure),
+                                                 {file, QString::number(s.tables), QString::number(s.views),
+                                                  QString::number(s.routines), QString::number(s.triggers),
+                                                  QString::number(s.events)});
     if (!s.withoutTransactions.isEmpty())
-        text += QStringLiteral("\n\n") + LayerTexts::Format(m_main.GetText(WithoutTransactions),
-                                                            {s.withoutTransactions.join(QStringLiteral(", "))});
+        text +=
+            QStringLiteral("\n\n") + LayerTexts::Format(m_main.GetText(WithoutTransactions),
+                                                        {s.withoutTransactions.join(QStringLiteral(", "))});
     prompts().showInfo(text);
 }

@@ -28,7 +28,8 @@ QString qualified(TMySQLServer &server, const QString &database, const QString &
 QString createText(CommandContext &main, RecordSetLease &lease, const QString &database, const QString &table)
 {
     TMySQLDataset &q = *lease;
-    OpenQ2(lease, database, QStringLiteral("SHOW CREATE TABLE ") + qualified(main.MainServer(), database, table));
+    OpenQ2(lease, database,
+           QStringLiteral("SHOW CREATE TABLE ") + qualified(main.MainServer(), database, table));
     QString text = fieldText(q, "Create Table");
     if (text.isEmpty())
         text = fieldText(q, "Create View");
@@ -79,9 +80,10 @@ QList<QPair<QString, QString>> readReferences(TMySQLServer &server, const QStrin
         return references; // no foreign key catalogue yet
     const QString db = server.EscapeString(database);
     for (const QStringList &row :
-         readRows(server, QStringLiteral("SELECT TABLE_NAME, REFERENCED_TABLE_NAME FROM "
-                                         "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '") +
-                              db + QStringLiteral("' AND UNIQUE_CONSTRAINT_SCHEMA = '") + db + QLatin1Char('\'')))
+         readRows(server,
+                  QStringLiteral("SELECT TABLE_NAME, REFERENCED_TABLE_NAME FROM "
+                                 "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '") +
+                      db + QStringLiteral("' AND UNIQUE_CONSTRAINT_SCHEMA = '") + db + QLatin1Char('\'')))
         references.append({row.value(0), row.value(1)});
     return references;
 }
@@ -110,9 +112,10 @@ void setAround(TMySQLServer &server, Program &p, const char *version, const QStr
         return;
     const QString saved = QStringLiteral("@saved_") + variable;
     const QString open = QStringLiteral("/*!") + QLatin1String(version) + QLatin1Char(' ');
-    p.before << open + QStringLiteral("SET ") + saved + QStringLiteral(" = @@") + variable + QStringLiteral(" */");
-    p.before << open + QStringLiteral("SET ") + variable + QStringLiteral(" = '") + server.EscapeString(value) +
-                    QStringLiteral("' */");
+    p.before << open + QStringLiteral("SET ") + saved + QStringLiteral(" = @@") + variable +
+                    QStringLiteral(" */");
+    p.before << open + QStringLiteral("SET ") + variable + QStringLiteral(" = '") +
+                    server.EscapeString(value) + QStringLiteral("' */");
     p.after.prepend(open + QStringLiteral("SET ") + variable + QStringLiteral(" = ") + saved +
                     QStringLiteral(" */"));
 }
@@ -140,7 +143,8 @@ void addProgram(CommandContext &main, RecordSetLease &lease, const QString &data
     p.name = name;
     p.text = fieldText(q, k.textField);
     setAround(server, p, k.version, QStringLiteral("sql_mode"), fieldText(q, "sql_mode"));
-    setAround(server, p, k.version, QStringLiteral("collation_connection"), fieldText(q, "collation_connection"));
+    setAround(server, p, k.version, QStringLiteral("collation_connection"),
+              fieldText(q, "collation_connection"));
     if (kind == Program::Kind::Event)
         setAround(server, p, k.version, QStringLiteral("time_zone"), fieldText(q, "time_zone"));
     q.Close();
@@ -154,8 +158,9 @@ void readTriggers(CommandContext &main, RecordSetLease &lease, const QString &da
     TMySQLServer &server = main.MainServer();
     if (server.IntVer() < 50121)
         return; // no SHOW CREATE TRIGGER yet
-    QString sql = QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '") +
-                  server.EscapeString(database) + QLatin1Char('\'');
+    QString sql =
+        QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '") +
+        server.EscapeString(database) + QLatin1Char('\'');
     if (!table.isEmpty())
         sql += QStringLiteral(" AND EVENT_OBJECT_TABLE = '") + server.EscapeString(table) + QLatin1Char('\'');
     sql += QStringLiteral(" ORDER BY EVENT_OBJECT_TABLE, ACTION_ORDER, TRIGGER_NAME");

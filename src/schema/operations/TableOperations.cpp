@@ -153,7 +153,6 @@ void TableOperations::maintain(Maintenance what)
     if (refuseView(database, table))
         return;
     RecordSetLease lease = m_main.Lease();
-    TMySQLDataset &q = *lease;
     {
         WorkingWindowScope working(m_main.Working());
         const QString verb = what == Maintenance::Optimize ? QStringLiteral("OPTIMIZE TABLE ")

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schema/SchemaStatements.h" // Q2Reset, OpenQ2
+#include "schema/SchemaStatements.h" // OpenQ2
 
 #include <QString>
 #include <QStringList>
