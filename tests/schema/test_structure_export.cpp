@@ -238,7 +238,7 @@ TEST_F(StructureExportTest, EmptyDatabaseGivesTheCreateLine)
     // The end names what was written.
     EXPECT_EQ(
         shell.prompts.messages().value(0),
-        LayerTexts::Format(main->GetText(9540), {QDir::toNativeSeparators(path), "0", "0", "0", "0", "0"}));
+        LayerTexts::Format(main->GetText(9328), {QDir::toNativeSeparators(path), "0", "0", "0", "0", "0"}));
 
     // Without the database name the script makes its objects wherever it is run.
     Choose({false, false, true, true, true});
@@ -432,9 +432,9 @@ TEST_F(StructureExportTest, BackupRestoresEveryObjectUnderAnotherName)
     // The end names what was written, and that the MyISAM table is not part
     // of the snapshot.
     EXPECT_EQ(shell.prompts.messages(),
-              QStringList{LayerTexts::Format(main->GetText(9541),
+              QStringList{LayerTexts::Format(main->GetText(9329),
                                              {QDir::toNativeSeparators(path), "2", "6", "1", "2", "1", "1"}) +
-                          "\n\n" + LayerTexts::Format(main->GetText(9542), {"log"})});
+                          "\n\n" + LayerTexts::Format(main->GetText(9330), {"log"})});
 
     const QByteArray script = readFile(path);
     EXPECT_FALSE(script.contains("CREATE DATABASE")) << script.left(200).data();

@@ -34,7 +34,7 @@ enum OutcomeText {
     NotSent = 9168,
     MoreRows = 9169,
     ReadAsWindows1252 = 9170,
-    MoreResultSets = 9530,
+    MoreResultSets = 9318,
 };
 
 QString outcomeText(int id, const QStringList &args = {})

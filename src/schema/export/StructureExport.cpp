@@ -27,9 +27,9 @@ QString withDefaultSuffix(const QString &path)
 constexpr int WithDataFilter = 3;
 
 enum Text {
-    WrittenStructure = 9540,
-    WrittenWithData = 9541,
-    WithoutTransactions = 9542,
+    WrittenStructure = 9328,
+    WrittenWithData = 9329,
+    WithoutTransactions = 9330,
 };
 
 } // namespace

@@ -12,15 +12,15 @@
 namespace {
 
 enum Text {
-    Title = 9531,
-    What = 9532,
-    StructureOnly = 9533,
-    StructureAndData = 9534,
-    DatabaseName = 9535,
-    Routines = 9536,
-    Triggers = 9537,
-    Events = 9538,
-    Ok = 9539,
+    Title = 9319,
+    What = 9320,
+    StructureOnly = 9321,
+    StructureAndData = 9322,
+    DatabaseName = 9323,
+    Routines = 9324,
+    Triggers = 9325,
+    Events = 9326,
+    Ok = 9327,
     Cancel = 9278,
 };
 

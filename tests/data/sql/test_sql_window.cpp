@@ -398,7 +398,7 @@ TEST_F(SqlWindowTest, ACallWithTwoResultsShowsTheLastAndLeavesTheConnectionUsabl
     });
     EXPECT_EQ(shown, QStringList{"second"});
     EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('\n').toStdString();
-    const QString more = "; " + Text(9530).replace("%s", "1");
+    const QString more = "; " + Text(9318).replace("%s", "1");
     EXPECT_EQ(Outcomes(), QStringList({"1|CALL two();|" + Text(9166) + more + "|0",
                                        "2|CALL two()|" + Text(9165).replace("%s", "1") + more + "|0"}));
 
