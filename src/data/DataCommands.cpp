@@ -60,6 +60,7 @@ void DataCommands::M_InhaltClick()
     });
     q.SetMacrosEnabled(true);
     q.SetSQL(QStringLiteral("select [$FIELDS] from [$TABLENAME] [JOIN] [WHERE] [GROUPBY] [ORDER] [LIMIT]"));
+    q.ClearMacros(); // no filter or order of an earlier showing
     q.SetDatabaseName(database);
     if (settings.ReadBool(General, Limit, false)) {
         const int limit = LimitValueForQuery(settings.ReadString(General, LimitValue, QStringLiteral("1")));

@@ -57,12 +57,12 @@ const QByteArray kNames = "/*!40101 SET NAMES utf8 */;\r\n/*!50503 SET NAMES utf
 TEST(StructureScriptFile, StatementsEndedAndDatabaseUsed)
 {
     StructureScript::Entries db{
-        "a b", true, {"CREATE DATABASE `a b`", "CREATE TABLE `t` (\n  `x` int(11)\n)"}, {}};
+        "a b", true, {"CREATE DATABASE `a b`", "CREATE TABLE `t` (\n  `x` int(11)\n)"}, {}, {}};
     EXPECT_EQ(
         StructureScript::FileText(db, "`a b`"),
         QByteArray(kNames +
                    "CREATE DATABASE `a b`;\r\nUSE `a b`;\r\nCREATE TABLE `t` (\n  `x` int(11)\n);\r\n"));
-    StructureScript::Entries table{"d", false, {QString::fromUtf8("CREATE TABLE `tä` (`x` int)")}, {}};
+    StructureScript::Entries table{"d", false, {QString::fromUtf8("CREATE TABLE `tä` (`x` int)")}, {}, {}};
     EXPECT_EQ(StructureScript::FileText(table, "d"),
               QByteArray(kNames + "CREATE TABLE `t\xc3\xa4` (`x` int);\r\n"));
 }
@@ -408,10 +408,10 @@ TEST_F(StructureExportTest, BackupRestoresEveryObjectUnderAnotherName)
                 "CREATE TABLE `log` (id INT AUTO_INCREMENT PRIMARY KEY, msg VARCHAR(50)) ENGINE=MyISAM",
                 "CREATE FUNCTION twice(x INT) RETURNS INT DETERMINISTIC RETURN x * 2",
                 // Made under ANSI_QUOTES: "id" is a column name in its body.
-                "SET SESSION sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES')",
+                "SET @qz_mode = @@sql_mode", "SET SESSION sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES')",
                 "CREATE PROCEDURE fill(n INT) BEGIN INSERT INTO items (id, name) VALUES (n, 'p;q'); "
                 "SELECT \"id\" FROM items; END",
-                "SET SESSION sql_mode = REPLACE(@@sql_mode, ',ANSI_QUOTES', '')",
+                "SET SESSION sql_mode = @qz_mode",
                 "CREATE TRIGGER items_log AFTER INSERT ON items FOR EACH ROW "
                 "INSERT INTO `log` (msg) VALUES (CONCAT('added ', NEW.id))",
                 "CREATE EVENT tidy ON SCHEDULE EVERY 1 DAY STARTS '2030-01-01 00:00:00' DISABLE "
