@@ -394,7 +394,8 @@ TEST_F(DatasetTest, IncrementalResultsFetchOnDemand)
     ds->FieldByName("n")->SetAsInteger(-3);
     sent.clear();
     ds->Post();
-    EXPECT_EQ(sent, QStringList({"update mysqlds_t.big set n='-3' where (n='3')", "select n from big order by n"}));
+    EXPECT_EQ(sent,
+              QStringList({"update mysqlds_t.big set n='-3' where (n='3')", "select n from big order by n"}));
     EXPECT_EQ(ds->Rows().count(), 5);
     ds->First();
     EXPECT_EQ(ds->FieldByName("n")->AsInteger(), -3);

@@ -53,13 +53,15 @@ TEST_F(EditingTest, GeneratedStatements)
              ds.Edit();
              ds.FieldByName("name")->SetAsString("x");
          },
-         "update mysqlds_t.users set name='x' where (id='5')", "SELECT count(*) FROM users WHERE id=5 AND name='x'"},
+         "update mysqlds_t.users set name='x' where (id='5')",
+         "SELECT count(*) FROM users WHERE id=5 AND name='x'"},
         {"a table name that needs quotes", "my users",
          [](TMySQLDataset &ds) {
              ds.Edit();
              ds.FieldByName("name")->SetAsString("x");
          },
-         "update mysqlds_t.`my users` set name='x' where (id='5')", "SELECT count(*) FROM `my users` WHERE name='x'"},
+         "update mysqlds_t.`my users` set name='x' where (id='5')",
+         "SELECT count(*) FROM `my users` WHERE name='x'"},
         {"a value with a quote is escaped", "users",
          [](TMySQLDataset &ds) {
              ds.Edit();
@@ -72,7 +74,8 @@ TEST_F(EditingTest, GeneratedStatements)
              ds.Edit();
              ds.FieldByName("id")->SetAsInteger(9);
          },
-         "update mysqlds_t.users set id='9',name='a',age='30' where (id='5')", "SELECT count(*) FROM users WHERE id=9"},
+         "update mysqlds_t.users set id='9',name='a',age='30' where (id='5')",
+         "SELECT count(*) FROM users WHERE id=9"},
         {"without primary key: every column with its old value, NULL matched, one row", "np",
          [](TMySQLDataset &ds) {
              ds.Edit();
@@ -81,7 +84,8 @@ TEST_F(EditingTest, GeneratedStatements)
          "update mysqlds_t.np set b='x' where (a='1') AND (b IS NULL) AND (c=0x74) LIMIT 1",
          "SELECT count(*) FROM np WHERE b='x'"},
         {"a delete without primary key removes one row", "np", [](TMySQLDataset &ds) { ds.Delete(); },
-         "delete from mysqlds_t.np where (a='1') AND (b IS NULL) AND (c=0x74) LIMIT 1", "SELECT count(*) FROM np"},
+         "delete from mysqlds_t.np where (a='1') AND (b IS NULL) AND (c=0x74) LIMIT 1",
+         "SELECT count(*) FROM np"},
         {"a delete by primary key", "users", [](TMySQLDataset &ds) { ds.Delete(); },
          "delete from mysqlds_t.users where (id='5')", "SELECT count(*)=2 FROM users"},
         {"an insert leaves the auto-increment column out and sends text as hexadecimal", "ai",
@@ -194,9 +198,9 @@ TEST_F(EditingTest, CachedUpdatesSendTheQueueAtRefreshInOrder)
 
     ds->Refresh();
     ASSERT_GE(sent.size(), 3);
-    EXPECT_EQ(sent.mid(0, 3),
-              QStringList({"update mysqlds_t.users set name='p1' where (id='5')",
-                           "update mysqlds_t.users set age='41' where (id='6')", "delete from mysqlds_t.users where (id='7')"}));
+    EXPECT_EQ(sent.mid(0, 3), QStringList({"update mysqlds_t.users set name='p1' where (id='5')",
+                                           "update mysqlds_t.users set age='41' where (id='6')",
+                                           "delete from mysqlds_t.users where (id='7')"}));
     EXPECT_TRUE(ds->UpdateQueue().isEmpty());
     EXPECT_EQ(value("SELECT concat(count(*), sum(age)) FROM users"), "271");
 
