@@ -120,6 +120,34 @@ int ClientApi::ping(MYSQL *h)
     return mysql_ping(h);
 }
 
+bool ClientApi::moreResults(MYSQL *h)
+{
+    return mysql_more_results(h);
+}
+
+int ClientApi::nextResult(MYSQL *h)
+{
+    return mysql_next_result(h);
+}
+
+int ClientApi::discardMoreResults(MYSQL *h)
+{
+    int withRows = 0;
+    while (moreResults(h)) {
+        if (nextResult(h) != 0)
+            break;
+        if (MYSQL_RES *r = useResult(h)) {
+            ++withRows;
+            while (fetchRow(r)) {
+            }
+            freeResult(r);
+        }
+        if (errNo(h) != 0)
+            break;
+    }
+    return withRows;
+}
+
 unsigned long ClientApi::threadId(MYSQL *h)
 {
     return mysql_thread_id(h);

@@ -89,6 +89,19 @@ public:
     virtual bool allowLocalData(MYSQL *handle, LocalData *source);
     // Warnings of the handle's last statement.
     virtual unsigned int warningCount(MYSQL *handle);
+    // A statement may give more than one result (a CALL gives one per row
+    // result of the procedure and a status at the end): whether another one
+    // follows the one just read, and stepping to it (0, -1 when there is
+    // none, above 0 on an error, which errNo tells).
+    virtual bool moreResults(MYSQL *handle);
+    virtual int nextResult(MYSQL *handle);
+
+    // Reads and drops every result still to come of the handle's last
+    // statement, so the next statement finds the handle ready. The rows of
+    // the result already read must be read and freed before. Returns how
+    // many of those results held rows; an error of one of them stops there
+    // (errNo tells).
+    int discardMoreResults(MYSQL *handle);
 };
 
 // The process-wide real implementation (forwards to libmariadb).

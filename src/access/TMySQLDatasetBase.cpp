@@ -11,9 +11,11 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 #include <optional>
 #include <poll.h>
+#include <utility>
 
 namespace {
 
@@ -429,6 +431,7 @@ void TMySQLDatasetBase::drainResult(MYSQL_RES *r)
             if (!ended)
                 drain(false);
             a.freeResult(r);
+            a.discardMoreResults(m_handle);
         },
         TMySQLServer::Cancel::No);
 }
@@ -474,6 +477,16 @@ MYSQL_RES *TMySQLDatasetBase::sendStatement(QString sql, ReadResult read, bool *
         if (rc == 0 && read == ReadResult::Open) {
             result = a.useResult(h);
             err = result ? 0 : a.errNo(h);
+            // A CALL whose procedure changes rows before it selects any:
+            // the first result with rows is the record set's.
+            while (!result && err == 0 && a.moreResults(h)) {
+                if (a.nextResult(h) != 0) {
+                    err = a.errNo(h);
+                    break;
+                }
+                result = a.useResult(h);
+                err = result ? 0 : a.errNo(h);
+            }
         }
     });
     m_server->StatementSent(h, q);
@@ -492,6 +505,7 @@ MYSQL_RES *TMySQLDatasetBase::sendStatement(QString sql, ReadResult read, bool *
 void TMySQLDatasetBase::executeQuery()
 {
     DatabaseScope scope(*this, m_databaseName);
+    m_moreResultSets = 0;
     // Lines joined with LF: a literal spanning lines keeps its line breaks as typed.
     const QStringList statements = SplitStatementsOf(m_sql.join(QLatin1Char('\n')));
     for (const QString &statement : statements) {
@@ -505,11 +519,11 @@ void TMySQLDatasetBase::executeQuery()
                 OnSQLDone(this, true);
             throw;
         }
+        m_affectedRows = QString::number(qint64(api().affectedRows(m_handle)));
         if (OnSQLDone)
             OnSQLDone(this, false);
         if (m_result)
             m_server->SetUnfinished(m_handle, this, [this] { discardOwnResult(); });
-        m_affectedRows = QString::number(qint64(api().affectedRows(m_handle)));
     }
 
     freeRecords();
@@ -521,8 +535,12 @@ void TMySQLDatasetBase::executeQuery()
     buildDescriptors();
     m_store.reset(int(m_infos.size()));
     m_noMoreRows = false;
-    if (m_resultType == rtLocal)
+    if (m_resultType == rtLocal) {
+        // Before the fields are made: a later result may still take the place.
+        const bool outer = std::exchange(m_readingWhole, true);
+        const auto restore = qScopeGuard([this, outer] { m_readingWhole = outer; });
         fetchAll();
+    }
 }
 
 QString TMySQLDatasetBase::masterValueFor(const QString &key) const
@@ -696,7 +714,10 @@ void TMySQLDatasetBase::fetchRows(qint64 wanted)
 
 void TMySQLDatasetBase::fetchAll()
 {
-    fetchRows(-1);
+    // A further result with rows may replace the one read (see takeNextResult).
+    do
+        fetchRows(-1);
+    while (m_result && !m_noMoreRows);
 }
 
 // Executes the query again in place of a local change (rtIncremental), with
@@ -732,8 +753,65 @@ void TMySQLDatasetBase::finishResult(bool cancelRequested)
     }
     if (cancelRequested)
         throw EStatementCancelled();
+    if (takeNextResult())
+        return;
     if (m_allFieldValues && !m_tables.isEmpty())
         readFieldValues();
+}
+
+// After the last row of a result: the statement's further results (a CALL
+// gives one per SELECT of the procedure and a status last). While a query
+// is read whole at open, a further result with rows takes the place of the
+// one read (the record set shows the last one) and true is returned: its
+// rows are to be fetched. Otherwise they are read and dropped, so the
+// handle is ready for the next statement; either way they are counted in
+// MoreResultSets. An error of a further result raises.
+bool TMySQLDatasetBase::takeNextResult()
+{
+    ClientApi &a = api();
+    if (!a.moreResults(m_handle))
+        return false;
+    MYSQL_RES *next = nullptr;
+    int dropped = 0;
+    bool failed = false;
+    const bool replace = m_readingWhole;
+    const bool cancelled = m_server->Run(m_handle, [&] {
+        if (!replace) {
+            dropped = a.discardMoreResults(m_handle);
+            failed = a.errNo(m_handle) != 0;
+            return;
+        }
+        while (!next && a.moreResults(m_handle)) {
+            if (a.nextResult(m_handle) != 0) {
+                failed = true;
+                return;
+            }
+            next = a.useResult(m_handle);
+            if (!next && a.errNo(m_handle) != 0) {
+                failed = true;
+                return;
+            }
+        }
+    });
+    m_moreResultSets += dropped;
+    if (failed)
+        m_server->RaiseStatementError(m_handle, cancelled);
+    if (!next)
+        return false;
+    ++m_moreResultSets;
+    freeRecords();
+    m_recordsExist = true;
+    m_result = next;
+    m_affectedRows = QString::number(qint64(a.affectedRows(m_handle)));
+    m_server->SetUnfinished(m_handle, this, [this] { discardOwnResult(); });
+    buildDescriptors();
+    m_store.reset(int(m_infos.size()));
+    m_noMoreRows = false;
+    if (cancelled) {
+        discardOwnResult();
+        throw EStatementCancelled();
+    }
+    return true;
 }
 
 namespace {
@@ -831,6 +909,7 @@ bool TMySQLDatasetBase::readRows(const QByteArray &statement,
         while (MYSQL_ROW row = a.fetchRow(r))
             take(row, a.fetchLengths(r));
         a.freeResult(r);
+        a.discardMoreResults(h);
         ok = true;
     });
     if (cancelled)

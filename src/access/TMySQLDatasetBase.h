@@ -162,6 +162,11 @@ public:
     const QString &ResultDatabase() const { return m_resultDatabase; }
     // Whether a field's column belongs to a multiple-key index.
     bool IsIndexField(const TField *field) const;
+    // Row results of the last statement besides the one the record set
+    // holds (a CALL of a procedure with several SELECTs): read whole at
+    // open, the record set holds the last one; read incrementally, the
+    // first. The others were read and dropped.
+    int MoreResultSets() const { return m_moreResultSets; }
     // The result still has rows to fetch.
     bool RowsPending() const { return m_result != nullptr && !m_noMoreRows; }
     // The result ended early, by a lost connection or a cancel: the rows
@@ -231,6 +236,7 @@ private:
     void fetchRows(qint64 wanted);
     void fetchAll();
     void finishResult(bool cancelRequested = false);
+    bool takeNextResult();
     void drainResult(MYSQL_RES *result);
     // Where each name of m_tables comes from, as the result reports it: the
     // database and the table's own name behind an alias. Empty for derived
@@ -335,6 +341,9 @@ private:
     QString m_insertId = QStringLiteral("0");
     bool m_insertDefaults = false;     // the INSERT being expanded has no value given
     bool m_allColumnCondition = false; // the last expansion built a condition over every column
+    bool m_readingWhole = false;       // fetchAll is reading the query's result to its end
+    int m_moreResultSets = 0;
+    bool m_inRowTemplate = false; // expanding UPDATE/INSERT/DELETE: $TABLENAME names the database
 };
 
 // One operation of a record set (a query with its statements, a template, a

@@ -304,8 +304,16 @@ QString TMySQLDatasetBase::ExpandMacro(const QString &macroName)
         return {};
     if (name == QLatin1String("$DATABASENAME"))
         return m_server->QuoteIdentifier(m_databaseName);
-    if (name == QLatin1String("$TABLENAME"))
-        return m_server->QuoteIdentifier(m_tableName);
+    if (name == QLatin1String("$TABLENAME")) {
+        // A row statement names the table's database: a USE the connection
+        // tracking cannot see (inside EXECUTE IMMEDIATE, a prepared
+        // statement, a routine) must not send it to a table of another one.
+        const QString database = m_inRowTemplate ? templateDatabase() : QString();
+        if (database.isEmpty() || m_tableName.isEmpty())
+            return m_server->QuoteIdentifier(m_tableName);
+        return m_server->QuoteIdentifier(database) + QLatin1Char('.') +
+               m_server->QuoteIdentifier(m_tableName);
+    }
     if (name == QLatin1String("$FIELDNAME"))
         return m_server->QuoteIdentifier(ExtractToken(1, m_fieldName, NameDelims));
     if (name == QLatin1String("$FIELDS"))

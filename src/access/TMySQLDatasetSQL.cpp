@@ -9,7 +9,10 @@
 #include "access/TMySQLServer.h"
 #include "core/WaitCursor.h"
 
+#include <QScopeGuard>
+
 #include <cstdlib>
+#include <utility>
 
 QString TMySQLDatasetBase::escape(const QString &value)
 {
@@ -100,16 +103,20 @@ TMySQLDatasetBase::SendResult TMySQLDatasetBase::send(QString sql, ExecuteOption
             OnSQLDone(this, true);
         throw;
     }
-    if (OnSQLDone)
-        OnSQLDone(this, false);
     const my_ulonglong affected = api().affectedRows(m_handle);
     m_affectedRows = QString::number(qint64(affected));
     m_insertId =
         m_server->IntVer() < 32112 ? QStringLiteral("0") : QString::number(quint64(api().insertId(m_handle)));
+    // Told after the counts are read: a listener shows this statement's.
+    if (OnSQLDone)
+        OnSQLDone(this, false);
     checkRowFound(check);
     // Rows of a statement that returns some are read and dropped; a cancel
     // while they come ends the statement as cancelled.
+    // So are the further results of a CALL.
     MYSQL_RES *r = nullptr;
+    bool failed = false;
+    m_moreResultSets = 0;
     const bool cancelled = m_server->Run(m_handle, [&] {
         ClientApi &a = api();
         if ((r = a.useResult(m_handle))) {
@@ -117,7 +124,11 @@ TMySQLDatasetBase::SendResult TMySQLDatasetBase::send(QString sql, ExecuteOption
             }
             a.freeResult(r);
         }
+        m_moreResultSets = a.discardMoreResults(m_handle);
+        failed = a.errNo(m_handle) != 0;
     });
+    if (failed)
+        m_server->RaiseStatementError(m_handle, cancelled || cancelledEarly);
     if ((cancelled || cancelledEarly) && r)
         throw EStatementCancelled();
     return SendResult::Sent;
@@ -158,6 +169,8 @@ bool TMySQLDatasetBase::executeTemplate(const QStringList &lines, RowCheck check
     if (statements.isEmpty())
         return false;
     DatabaseScope scope(*this, m_cachedUpdates ? QString() : templateDatabase());
+    const bool outer = std::exchange(m_inRowTemplate, true);
+    const auto restore = qScopeGuard([this, outer] { m_inRowTemplate = outer; });
     for (const QString &s : statements)
         send(s, {.expandMacros = m_macrosEnabled, .queue = m_cachedUpdates}, check);
     return true;

@@ -10,6 +10,9 @@
 
 TMySQLRowStream::TMySQLRowStream(TMySQLServer &server) : m_server(server) {}
 
+TMySQLRowStream::TMySQLRowStream(TMySQLServer &server, MYSQL *handle) : m_server(server), m_borrowed(handle)
+{}
+
 TMySQLRowStream::~TMySQLRowStream()
 {
     try {
@@ -22,7 +25,7 @@ TMySQLRowStream::~TMySQLRowStream()
 void TMySQLRowStream::Open(const QString &database, const QString &sql, const QStringList &setup)
 {
     Close();
-    m_handle = m_server.NewConnection();
+    m_handle = m_borrowed ? m_borrowed : m_server.NewConnection();
     ClientApi &api = m_server.Api();
     if (!database.isEmpty())
         m_server.EnsureDatabase(m_handle, database);
@@ -145,6 +148,15 @@ void TMySQLRowStream::Close()
                 api.freeResult(r);
             },
             TMySQLServer::Cancel::No);
+    }
+    if (m_borrowed) {
+        // The connection goes on: whatever the statement still has to say
+        // (a CALL's further results) is read first.
+        m_server.Run(
+            m_handle, [&] { api.discardMoreResults(m_handle); }, TMySQLServer::Cancel::No);
+        m_handle = nullptr;
+        m_batch.clear();
+        return;
     }
     m_server.FreeConnection(m_handle);
     m_handle = nullptr;

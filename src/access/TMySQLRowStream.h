@@ -22,6 +22,10 @@ class TMySQLRowStream
 {
 public:
     explicit TMySQLRowStream(TMySQLServer &server);
+    // On a connection the caller holds (one session for several streams,
+    // such as a snapshot): Close ends the statement and leaves the
+    // connection open. handle must outlive the stream.
+    TMySQLRowStream(TMySQLServer &server, MYSQL *handle);
     ~TMySQLRowStream();
     TMySQLRowStream(const TMySQLRowStream &) = delete;
     TMySQLRowStream &operator=(const TMySQLRowStream &) = delete;
@@ -46,6 +50,7 @@ public:
 private:
     TMySQLServer &m_server;
     MYSQL *m_handle = nullptr;
+    MYSQL *m_borrowed = nullptr; // the caller's connection, or null: one of our own
     MYSQL_RES *m_result = nullptr;
     bool m_ended = false;
     std::vector<TFieldInfo> m_columns;

@@ -695,6 +695,8 @@ void TMySQLServer::runSimple(const QByteArray &sql)
                 }
                 m_api->freeResult(r);
             }
+        if (rc == 0)
+            m_api->discardMoreResults(h);
     });
     if (rc != 0)
         RaiseStatementError(h, cancelled);
@@ -726,6 +728,8 @@ void TMySQLServer::runListing(const QByteArray &statement, QStringList &list)
         }
         rc = m_api->errNo(h) ? -1 : 0; // a connection lost in the middle of the rows
         m_api->freeResult(res);
+        if (rc == 0)
+            m_api->discardMoreResults(h);
     });
     if (rc != 0 || noResult)
         RaiseStatementError(h, cancelled);

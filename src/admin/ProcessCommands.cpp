@@ -4,7 +4,6 @@
 #include "access/TMySQLServer.h"
 #include "admin/AdminFailure.h"
 #include "admin/TFProzesse.h"
-#include "admin/WithoutDatabase.h"
 #include "core/Prompts.h"
 #include "shell/MainFrame.h"
 #include "shell/TFArbeite.h"
@@ -46,12 +45,6 @@ void selectId(TDataSet &rows, const QString &id)
             return;
         }
     }
-}
-
-void closeQuietly(TDataSet &rows)
-{
-    QString ignored; // closing drops the buffered rows; a failure here changes nothing for the user
-    AdminFailure::Run([&rows] { rows.Close(); }, ignored);
 }
 
 } // namespace
@@ -118,8 +111,12 @@ void ProcessCommands::openList()
 void ProcessCommands::M_SysProcClick()
 {
     TFProzesse &window = Window();
-    TMySQLDataset &q2 = m_main.Q_2();
-    WithoutDatabase noDatabase(q2); // for the whole showing, refreshes included
+    // Borrowed for the whole showing, refreshes included, without a database
+    // (a dropped current database cannot make the list fail).
+    RecordSetLease lease = m_main.Lease();
+    TMySQLDataset &q2 = *lease;
+    q2.Close();
+    q2.SetDatabaseName(QString());
     QString failure;
     const AdminFailure::Outcome opened = AdminFailure::Run(
         [this] {
@@ -129,23 +126,18 @@ void ProcessCommands::M_SysProcClick()
         },
         failure);
     if (opened != AdminFailure::Outcome::Done) {
-        closeQuietly(q2);
         if (opened == AdminFailure::Outcome::Failed)
             prompts().showError(AdminFailure::Text(m_main, failure));
         return;
     }
 
-    // Q_2 is closed after the window, also when showing it throws.
+    // The window lets go of Q_2 before the lease closes it, also when
+    // showing it throws.
     struct Session
     {
         TFProzesse &window;
-        TMySQLDataset &rows;
-        ~Session()
-        {
-            window.EndSession();
-            closeQuietly(rows);
-        }
-    } session{window, q2};
+        ~Session() { window.EndSession(); }
+    } session{window};
     window.SetKillQueryAvailable(AdminStatements::HasKillQuery(server()));
     window.SetMarkup(m_main.Markup());
     window.BeginSession(q2);
@@ -160,14 +152,14 @@ void ProcessCommands::Kill(AdminStatements::Kill what)
     if (statement.isEmpty())
         return;
     BusyScope busy(m_busy);
-    TMySQLDataset &q3 = m_main.Q_3();
-    // The table overview's record set sends the kill; it shows nothing until
-    // the table status is read again.
-    q3.Close();
-    q3.SetSQL(QStringList());
     {
-        WithoutDatabase noDatabase(q3);
-        q3.ExecuteSQL(statement);
+        // The table overview's record set sends the kill; it shows nothing
+        // until the table status is read again.
+        RecordSetLease q3 = m_main.Lease(SharedRecordSet::Q_3);
+        q3->Close();
+        q3->SetSQL(QStringList());
+        q3->SetDatabaseName(QString());
+        q3->ExecuteSQL(statement);
     }
 
     TMySQLDataset &q2 = m_main.Q_2();

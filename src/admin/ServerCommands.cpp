@@ -3,7 +3,6 @@
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
 #include "admin/AdminFailure.h"
-#include "admin/WithoutDatabase.h"
 #include "core/Prompts.h"
 #include "data/DataWindow.h"
 #include "shell/MainFrame.h"
@@ -55,10 +54,6 @@ void ServerCommands::reportingErrors(const std::function<void()> &work)
 {
     QString message;
     const AdminFailure::Outcome outcome = AdminFailure::Run(work, message);
-    if (outcome == AdminFailure::Outcome::Done)
-        return;
-    QString closing; // a failure to close adds nothing for the user
-    AdminFailure::Run([this] { m_main.Q_2().Close(); }, closing);
     if (outcome == AdminFailure::Outcome::Failed)
         prompts().showError(AdminFailure::Text(m_main, message));
 }
@@ -76,11 +71,12 @@ void ServerCommands::M_SysvarClick()
 void ServerCommands::showServerList(const QString &statement, int captionText)
 {
     reportingErrors([&] {
-        TMySQLDataset &q2 = m_main.Q_2();
-        WithoutDatabase noDatabase(q2);
+        RecordSetLease lease = m_main.Lease();
+        TMySQLDataset &q2 = *lease;
         {
             WorkingWindowScope working(m_main.Working());
             q2.Close();
+            q2.SetDatabaseName(QString()); // a dropped current database cannot fail it
             q2.SetSQL(statement);
             q2.Open();
         }
@@ -89,18 +85,18 @@ void ServerCommands::showServerList(const QString &statement, int captionText)
         mode.editable = false;
         mode.detailPanel = false;
         ShowInDataWindow(m_main, mode);
-        q2.Close();
     });
 }
 
 void ServerCommands::RunFlush(AdminStatements::Flush what)
 {
     reportingErrors([&] {
-        TMySQLDataset &q2 = m_main.Q_2();
-        WithoutDatabase noDatabase(q2);
+        RecordSetLease lease = m_main.Lease();
+        TMySQLDataset &q2 = *lease;
         {
             WorkingWindowScope working(m_main.Working());
             q2.Close();
+            q2.SetDatabaseName(QString());
             q2.SetSQL(QStringList());
             q2.ExecuteSQL(AdminStatements::FlushStatement(what, server()));
         }

@@ -10,9 +10,10 @@ class MainFrame;
 
 // Server status and variables (M_SysInfo, M_Sysvar: Q_2 shown read-only in
 // the data window) and the five flush commands (M_A1 to M_A5: one statement
-// on Q_2, then its success text). The statements run without a database
-// (WithoutDatabase.h). Every failure closes Q_2 and shows text 9115 followed
-// by the server's message; a cancelled statement shows nothing.
+// on Q_2, then its success text). The statements run without a database,
+// so a dropped current database cannot make them fail. Q_2 is borrowed
+// through a lease; every failure shows text 9115 followed by the server's
+// message; a cancelled statement shows nothing.
 class ServerCommands : public MainFeature
 {
 public:

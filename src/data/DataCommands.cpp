@@ -11,32 +11,6 @@
 #include "shell/MainFrame.h"
 #include "shell/WindowRegistry.h"
 
-namespace {
-
-// Puts Q_2 back as the commands expect it when the window closes, also after
-// a failed open: closed, no macro values, local results.
-class ContentCleanup
-{
-public:
-    explicit ContentCleanup(TMySQLDataset &q) : m_q(q) {}
-    ~ContentCleanup()
-    {
-        try {
-            m_q.Close();
-        } catch (...) {
-        }
-        m_q.ClearMacros();
-        m_q.SetResultType(rtLocal);
-    }
-    ContentCleanup(const ContentCleanup &) = delete;
-    ContentCleanup &operator=(const ContentCleanup &) = delete;
-
-private:
-    TMySQLDataset &m_q;
-};
-
-} // namespace
-
 DataCommands::DataCommands(MainFrame &main) : m_main(main)
 {
     main.SetCommand(QStringLiteral("M_Inhalt"), [this] { M_InhaltClick(); });
@@ -70,12 +44,11 @@ void DataCommands::M_InhaltClick()
         return;
     const IniFile &settings = m_main.Context().settings;
     using namespace Settings;
-    TMySQLDataset &q = m_main.Q_2();
+    // Borrowed for as long as the window shows the rows.
+    RecordSetLease lease = m_main.Lease();
+    TMySQLDataset &q = *lease;
+    q.Close();
     q.SetResultType(settings.ReadBool(General, CatchData, false) ? rtIncremental : rtLocal);
-
-    if (q.Active())
-        q.Close();
-    ContentCleanup cleanup(q);
     // The window is made ready while the server executes the SELECT (the GUI
     // thread would only wait then); at the latest when Open returns. Q_2 is
     // closed by then, so the grid has no rows to tell of the change.
@@ -85,7 +58,9 @@ void DataCommands::M_InhaltClick()
         daten->setWindowTitle(title);
         daten->SetEditable(true);
     });
+    q.SetMacrosEnabled(true);
     q.SetSQL(QStringLiteral("select [$FIELDS] from [$TABLENAME] [JOIN] [WHERE] [GROUPBY] [ORDER] [LIMIT]"));
+    q.ClearMacros(); // no filter or order of an earlier showing
     q.SetDatabaseName(database);
     if (settings.ReadBool(General, Limit, false)) {
         const int limit = LimitValueForQuery(settings.ReadString(General, LimitValue, QStringLiteral("1")));

@@ -23,6 +23,7 @@
 #include "shell/Guarded.h"
 #include "ui_TFDaten.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -31,6 +32,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QShortcut>
@@ -49,6 +52,29 @@ QString withDefaultSuffix(const QString &path, const QString &suffix)
                ? path
                : path + QLatin1Char('.') + suffix;
 }
+
+// Enter in the row-limit box applies the limit and goes no further: the
+// window's default button (Close) would end the window.
+class EnterAppliesOnly : public QObject
+{
+public:
+    explicit EnterAppliesOnly(QAbstractSpinBox *box) : QObject(box), m_box(box) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_box->interpretText(); // a changed value applies the limit
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractSpinBox *m_box;
+};
 
 } // namespace
 
@@ -141,6 +167,10 @@ TFDaten::TFDaten(AppContext &ctx, QWidget *parent)
             guarded([this](int column) { SortByColumn(column); }));
     connect(ui->SE_Limit, &QSpinBox::valueChanged, this,
             guarded([this](int value) { SE_LimitChange(value); }));
+    auto *enter = new EnterAppliesOnly(ui->SE_Limit);
+    ui->SE_Limit->installEventFilter(enter);
+    if (QLineEdit *edit = ui->SE_Limit->findChild<QLineEdit *>())
+        edit->installEventFilter(enter);
 
     const std::pair<QAbstractButton *, void (TFDaten::*)()> buttons[] = {
         {ui->B_Aktualisieren, &TFDaten::B_AktualisierenClick},

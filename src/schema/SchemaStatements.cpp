@@ -5,28 +5,16 @@
 
 void ExecuteInDatabase(CommandContext &main, const QString &database, const QString &sql)
 {
-    TMySQLDataset &q = main.Q_2();
-    if (q.Active())
-        q.Close();
-    q.SetSQL(QStringList());
-    q.SetDatabaseName(database);
-    q.ExecuteSQL(sql);
+    RecordSetLease q = main.Lease();
+    q->Close();
+    q->SetSQL(QStringList());
+    q->SetDatabaseName(database);
+    q->ExecuteSQL(sql);
 }
 
-Q2Reset::Q2Reset(TMySQLDataset &q) : m_q(q), m_macros(q.MacrosEnabled()) {}
-
-Q2Reset::~Q2Reset()
+void OpenQ2(RecordSetLease &lease, const QString &database, const QString &sql)
 {
-    try {
-        m_q.Close();
-    } catch (...) {
-    }
-    m_q.SetDatabaseName(QString());
-    m_q.SetMacrosEnabled(m_macros);
-}
-
-void OpenQ2(TMySQLDataset &q, const QString &database, const QString &sql)
-{
+    TMySQLDataset &q = *lease;
     if (q.Active())
         q.Close();
     q.SetMacrosEnabled(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/Markup.h"
+#include "shell/RecordSetLease.h"
 
 #include <QString>
 #include <functional>
@@ -13,6 +14,9 @@ class TFArbeite;
 class TMySQLDataset;
 class TMySQLServer;
 class WindowRegistry;
+
+// The record sets the main window shares with the commands.
+enum class SharedRecordSet { Q_1, Q_2, Q_3, Q_Indizes };
 
 // What a command of a subsystem (schema, data, administration) may use: the
 // one connection and the shared record sets, the current objects, the working
@@ -46,6 +50,12 @@ public:
     virtual TMySQLDataset &Q_2() = 0;
     virtual TMySQLDataset &Q_3() = 0;
     virtual TMySQLDataset &Q_Indizes() = 0;
+    // A command that sends statements through a shared record set, or shows
+    // rows in it, borrows it for its run through this lease: when the lease
+    // ends the record set is closed and set up as it was (see
+    // RecordSetLease.h). Keep the lease for as long as a window shows the
+    // rows.
+    [[nodiscard]] RecordSetLease Lease(SharedRecordSet which = SharedRecordSet::Q_2);
 
     // --- current objects (the status panels)
     virtual QString CurrentDatabase() const = 0;

@@ -38,6 +38,7 @@ forEachRow(TMySQLServer &s, const QString &sql,
         while (MYSQL_ROW row = s.Api().fetchRow(r))
             take(row, n, s.Api().fetchLengths(r));
         s.Api().freeResult(r);
+        s.Api().discardMoreResults(s.Handle());
     }
     return true;
 }

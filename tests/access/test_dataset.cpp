@@ -394,7 +394,8 @@ TEST_F(DatasetTest, IncrementalResultsFetchOnDemand)
     ds->FieldByName("n")->SetAsInteger(-3);
     sent.clear();
     ds->Post();
-    EXPECT_EQ(sent, QStringList({"update big set n='-3' where (n='3')", "select n from big order by n"}));
+    EXPECT_EQ(sent,
+              QStringList({"update mysqlds_t.big set n='-3' where (n='3')", "select n from big order by n"}));
     EXPECT_EQ(ds->Rows().count(), 5);
     ds->First();
     EXPECT_EQ(ds->FieldByName("n")->AsInteger(), -3);
@@ -504,7 +505,7 @@ TEST_F(DatasetTest, MasterAndDetail)
     EXPECT_EQ(detail->FieldByName("mid")->AsString(), "2");
     detail->FieldByName("x")->SetAsInteger(21);
     detail->Post();
-    EXPECT_EQ(sent.last(), "insert into d set mid='2',x='21'");
+    EXPECT_EQ(sent.last(), "insert into mysqlds_t.d set mid='2',x='21'");
     EXPECT_EQ(value("SELECT count(*) FROM d WHERE mid=2"), "2");
 
     // With a filter both conditions apply; without master records none matches.

@@ -53,51 +53,54 @@ TEST_F(EditingTest, GeneratedStatements)
              ds.Edit();
              ds.FieldByName("name")->SetAsString("x");
          },
-         "update users set name='x' where (id='5')", "SELECT count(*) FROM users WHERE id=5 AND name='x'"},
+         "update mysqlds_t.users set name='x' where (id='5')",
+         "SELECT count(*) FROM users WHERE id=5 AND name='x'"},
         {"a table name that needs quotes", "my users",
          [](TMySQLDataset &ds) {
              ds.Edit();
              ds.FieldByName("name")->SetAsString("x");
          },
-         "update `my users` set name='x' where (id='5')", "SELECT count(*) FROM `my users` WHERE name='x'"},
+         "update mysqlds_t.`my users` set name='x' where (id='5')",
+         "SELECT count(*) FROM `my users` WHERE name='x'"},
         {"a value with a quote is escaped", "users",
          [](TMySQLDataset &ds) {
              ds.Edit();
              ds.FieldByName("name")->SetAsString("O'B\\");
          },
-         "update users set name='O\\'B\\\\' where (id='5')",
+         "update mysqlds_t.users set name='O\\'B\\\\' where (id='5')",
          "SELECT count(*) FROM users WHERE name='O\\'B\\\\'"},
         {"only the key changed: every writable column is written", "users",
          [](TMySQLDataset &ds) {
              ds.Edit();
              ds.FieldByName("id")->SetAsInteger(9);
          },
-         "update users set id='9',name='a',age='30' where (id='5')", "SELECT count(*) FROM users WHERE id=9"},
+         "update mysqlds_t.users set id='9',name='a',age='30' where (id='5')",
+         "SELECT count(*) FROM users WHERE id=9"},
         {"without primary key: every column with its old value, NULL matched, one row", "np",
          [](TMySQLDataset &ds) {
              ds.Edit();
              ds.FieldByName("b")->SetAsString("x");
          },
-         "update np set b='x' where (a='1') AND (b IS NULL) AND (c='t') LIMIT 1",
+         "update mysqlds_t.np set b='x' where (a='1') AND (b IS NULL) AND (c='t') LIMIT 1",
          "SELECT count(*) FROM np WHERE b='x'"},
         {"a delete without primary key removes one row", "np", [](TMySQLDataset &ds) { ds.Delete(); },
-         "delete from np where (a='1') AND (b IS NULL) AND (c='t') LIMIT 1", "SELECT count(*) FROM np"},
+         "delete from mysqlds_t.np where (a='1') AND (b IS NULL) AND (c='t') LIMIT 1", "SELECT count(*) FROM np"},
         {"a delete by primary key", "users", [](TMySQLDataset &ds) { ds.Delete(); },
-         "delete from users where (id='5')", "SELECT count(*)=2 FROM users"},
+         "delete from mysqlds_t.users where (id='5')", "SELECT count(*)=2 FROM users"},
         {"an insert leaves the auto-increment column out and sends text as text", "ai",
          [](TMySQLDataset &ds) {
              ds.Insert();
              ds.FieldByName("name")->SetAsString("n");
              ds.FieldByName("note")->SetAsString("hi");
          },
-         "insert into ai set name='n',note='hi'", "SELECT count(*) FROM ai WHERE note='hi'"},
+         "insert into mysqlds_t.ai set name='n',note='hi'", "SELECT count(*) FROM ai WHERE note='hi'"},
         {"an empty text is sent as an empty text, not NULL", "ai",
          [](TMySQLDataset &ds) {
              ds.Insert();
              ds.FieldByName("name")->SetAsString("e");
              ds.FieldByName("note")->SetAsString("");
          },
-         "insert into ai set name='e',note=''", "SELECT count(*) FROM ai WHERE note=''"},
+         "insert into mysqlds_t.ai set name='e',note=''", "SELECT count(*) FROM ai WHERE note=''"},
     };
     for (const Case &c : cases) {
         recreate();
@@ -169,7 +172,7 @@ TEST_F(EditingTest, RowsChangedOnTheServerAreReportedNotFound)
     ds->Edit();
     ds->FieldByName("name")->SetAsString("other");
     EXPECT_NO_THROW(ds->Post());
-    EXPECT_EQ(sent.last(), "update users set name='other' where (id='6')");
+    EXPECT_EQ(sent.last(), "update mysqlds_t.users set name='other' where (id='6')");
 }
 
 TEST_F(EditingTest, CachedUpdatesSendTheQueueAtRefreshInOrder)
@@ -194,9 +197,9 @@ TEST_F(EditingTest, CachedUpdatesSendTheQueueAtRefreshInOrder)
 
     ds->Refresh();
     ASSERT_GE(sent.size(), 3);
-    EXPECT_EQ(sent.mid(0, 3),
-              QStringList({"update users set name='p1' where (id='5')",
-                           "update users set age='41' where (id='6')", "delete from users where (id='7')"}));
+    EXPECT_EQ(sent.mid(0, 3), QStringList({"update mysqlds_t.users set name='p1' where (id='5')",
+                                           "update mysqlds_t.users set age='41' where (id='6')",
+                                           "delete from mysqlds_t.users where (id='7')"}));
     EXPECT_TRUE(ds->UpdateQueue().isEmpty());
     EXPECT_EQ(value("SELECT concat(count(*), sum(age)) FROM users"), "271");
 
@@ -242,7 +245,7 @@ TEST_F(EditingTest, GridEditsACellThroughToTheServer)
     EXPECT_TRUE(model.flags(cell) & Qt::ItemIsEditable);
     EXPECT_TRUE(model.setData(cell, "from grid"));
     EXPECT_EQ(ds->State(), dsBrowse);
-    EXPECT_EQ(sent.last(), "update users set name='from grid' where (id='6')");
+    EXPECT_EQ(sent.last(), "update mysqlds_t.users set name='from grid' where (id='6')");
     EXPECT_EQ(value("SELECT name FROM users WHERE id=6"), "from grid");
     EXPECT_EQ(model.data(cell).toString(), "from grid");
 
@@ -282,7 +285,7 @@ TEST_F(EditingTest, BlobStreamWritesTextAsHexadecimal)
     }
     EXPECT_EQ(note->AsString(), "AxC");
     ds->Post();
-    EXPECT_EQ(sent.last(), "update ai set note='AxC' where (id='1')");
+    EXPECT_EQ(sent.last(), "update mysqlds_t.ai set note='AxC' where (id='1')");
     EXPECT_EQ(value("SELECT note FROM ai"), "AxC");
 }
 

@@ -217,7 +217,7 @@ TEST_F(ValuesTest, ExpressionDefaultsAreLeftToTheServer)
     ds->Insert();
     ds->FieldByName("id")->SetAsInteger(1);
     ds->Post();
-    EXPECT_EQ(sent.last(), "insert into df set id='1'"); // the defaults are the server's
+    EXPECT_EQ(sent.last(), "insert into mysqlds_t.df set id='1'"); // the defaults are the server's
     ds->Insert();
     ds->FieldByName("id")->SetAsInteger(2);
     ds->FieldByName("u")->SetAsString("given");

@@ -228,7 +228,7 @@ TEST_F(WrongRowsTest, KeyColumnNamesWithSeparators)
     ds->Edit();
     ds->FieldByName("v")->SetAsString("edited");
     ds->Post();
-    EXPECT_EQ(sent.last(), "update k set v='edited' where (`a,b`='1') AND (`x;y`='2')");
+    EXPECT_EQ(sent.last(), "update mysqlds_t.k set v='edited' where (`a,b`='1') AND (`x;y`='2')");
     ASSERT_TRUE(ds->Locate("v", "r"));
     ds->Delete();
     EXPECT_EQ(allRows(server, "SELECT * FROM k ORDER BY 1, 2"), (QStringList{"1|1|p", "1|2|edited"}));
@@ -249,7 +249,7 @@ TEST_F(WrongRowsTest, AJoinUpdatesOneTableByItsOwnKey)
     ds->Edit();
     ds->FieldByName("v")->SetAsString("x");
     ds->Post();
-    EXPECT_EQ(sent.last(), "update a set v='x' where (id='1')");
+    EXPECT_EQ(sent.last(), "update mysqlds_t.a set v='x' where (id='1')");
     EXPECT_EQ(allRows(server, "SELECT * FROM a ORDER BY id"), (QStringList{"1|x", "2|a2"}));
     EXPECT_EQ(allRows(server, "SELECT * FROM b ORDER BY id"), (QStringList{"1|2|b1", "2|1|b2"}));
 }

@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -130,6 +131,7 @@ TEST_F(DataWindowTest, RowLimitFromTheSettingsAndTheSpinBox)
         {"1", "1; DROP TABLE d", "LIMIT 0, 1", 0, 1},
         {"1", "3", "LIMIT 0, 3", 3, 3},
     };
+    const QStringList before = Q2().SQL();
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.limit) + "/" + (c.limitValue ? c.limitValue : "missing"));
         Setting(Settings::Limit, c.limit);
@@ -155,11 +157,36 @@ TEST_F(DataWindowTest, RowLimitFromTheSettingsAndTheSpinBox)
         EXPECT_FALSE(LastSelect().contains("LIMIT"));
         EXPECT_EQ(Q2().RecordCount(), 4);
     });
-    // Afterwards the record set is closed, without macro values, local again.
+    // Afterwards the record set is closed and as it was before the command:
+    // its statement, macros and database, local results.
     EXPECT_FALSE(Q2().Active());
-    EXPECT_TRUE(Q2().MacroByName("LIMIT").Value().isEmpty());
+    EXPECT_EQ(Q2().SQL(), before);
+    EXPECT_TRUE(Q2().MacrosEnabled());
+    EXPECT_EQ(Q2().DatabaseName(), QString());
     EXPECT_EQ(Q2().ResultType(), rtLocal);
     EXPECT_FALSE(W<QWidget>("P_Limit")->isVisibleTo(daten));
+}
+
+// Enter in the row-limit box applies the limit; the window stays open (the
+// default button, Close, does not take the key).
+TEST_F(DataWindowTest, EnterInTheRowLimitAppliesItAndKeepsTheWindowOpen)
+{
+    ShowContent([&](TFDaten &w) {
+        auto *edit = W<QSpinBox>("SE_Limit")->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, "2");
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(LastSelect().endsWith("LIMIT 0, 2")) << LastSelect().toStdString();
+        EXPECT_EQ(w.Model().rowCount(), 2);
+        // Enter again, unchanged: nothing is sent, the window stays.
+        const QString monitor = Form().M_Monitor->toPlainText();
+        QTest::keyClick(edit, Qt::Key_Enter);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(Form().M_Monitor->toPlainText(), monitor);
+    });
 }
 
 TEST_F(DataWindowTest, FilterOnOffAndAFilterTheServerRejects)

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 class ColumnsTest : public MainWindowTest
 {
@@ -552,4 +553,45 @@ TEST_F(ColumnsTest, AnEditKeepsEveryAttributeItDoesNotTouch)
         expected.replace("by_hand", "edited");
         EXPECT_EQ(ShowCreate("edited"), expected) << Alters().value(0).toStdString();
     }
+}
+
+// A double click on a row of the structure grid, through the view as the
+// mouse gives it, opens the column editor once; its OK (with a change)
+// sends one ALTER, Cancel none.
+TEST_F(ColumnsTest, ADoubleClickOnTheStructureOpensOneEditor)
+{
+    Open("kunde");
+    QTableView *grid = Form().RowGrid;
+    grid->show();
+    const auto editorsAsked = [&] {
+        int n = 0;
+        for (const auto &asked : shell.prompts.asked())
+            if (asked.kind == "modal" && asked.title == "TFSpalte")
+                ++n;
+        return n;
+    };
+    struct Case
+    {
+        const char *what;
+        bool ok;
+        int alters;
+    };
+    const Case cases[] = {{"OK", true, 1}, {"Cancel", false, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        shell.prompts.clear();
+        const QStringList before = Alters();
+        if (c.ok)
+            AnswerEditor([](TFSpalte &e) { e.E_Default()->setText("y"); });
+        else
+            shell.prompts.answerModal([](QObject *) { return int(QDialog::Rejected); });
+        const QRect cell = grid->visualRect(grid->model()->index(1, 0));
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(editorsAsked(), 1);
+        EXPECT_EQ(Alters().size() - before.size(), c.alters);
+    }
+    EXPECT_EQ(Alters().value(0), "ALTER TABLE kunde MODIFY name varchar(40) NOT NULL DEFAULT 'y' COMMENT "
+                                 "'Name des Kunden'");
 }

@@ -2,13 +2,20 @@
 // as a script file that the server's own command-line client can run.
 #include "mainwindow/MainWindowFixture.h"
 
+#include "core/LayerTexts.h"
+#include "data/TFDaten.h"
+#include "dataset/DataSetModel.h"
 #include "schema/export/StructureScript.h"
 #include "shell/TFArbeite.h"
+#include "shell/WindowRegistry.h"
 #include "support/ServerEnv.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -50,12 +57,12 @@ const QByteArray kNames = "/*!40101 SET NAMES utf8 */;\r\n/*!50503 SET NAMES utf
 TEST(StructureScriptFile, StatementsEndedAndDatabaseUsed)
 {
     StructureScript::Entries db{
-        "a b", true, {"CREATE DATABASE `a b`", "CREATE TABLE `t` (\n  `x` int(11)\n)"}, {}};
+        "a b", true, {"CREATE DATABASE `a b`", "CREATE TABLE `t` (\n  `x` int(11)\n)"}, {}, {}};
     EXPECT_EQ(
         StructureScript::FileText(db, "`a b`"),
         QByteArray(kNames +
                    "CREATE DATABASE `a b`;\r\nUSE `a b`;\r\nCREATE TABLE `t` (\n  `x` int(11)\n);\r\n"));
-    StructureScript::Entries table{"d", false, {QString::fromUtf8("CREATE TABLE `tä` (`x` int)")}, {}};
+    StructureScript::Entries table{"d", false, {QString::fromUtf8("CREATE TABLE `tä` (`x` int)")}, {}, {}};
     EXPECT_EQ(StructureScript::FileText(table, "d"),
               QByteArray(kNames + "CREATE TABLE `t\xc3\xa4` (`x` int);\r\n"));
 }
@@ -76,6 +83,34 @@ protected:
     }
 
     bool Run(const char *item) { return main->Commands().Run(main->MenuItem(QLatin1String(item))); }
+
+    // The export's own dialog: the choice as given, then OK.
+    void Choose(const StructureScript::Options &o)
+    {
+        shell.prompts.answerModal([o](QObject *form) {
+            EXPECT_EQ(form->objectName(), "TFStructureExport");
+            Child<QRadioButton>(*form, o.withData ? "RB_StructureAndData" : "RB_Structure")->setChecked(true);
+            const std::pair<const char *, bool> boxes[] = {{"CB_DatabaseName", o.databaseName},
+                                                           {"CB_Routines", o.routines},
+                                                           {"CB_Triggers", o.triggers},
+                                                           {"CB_Events", o.events}};
+            for (const auto &[name, on] : boxes) {
+                auto *box = Child<QCheckBox>(*form, name);
+                if (box->isEnabled())
+                    box->setChecked(on);
+            }
+            return 1;
+        });
+    }
+    // The dialog confirmed as it shows.
+    void AcceptDialog()
+    {
+        shell.prompts.answerModal([](QObject *) { return 1; });
+    }
+    QString CreateDatabaseText(const QString &db)
+    {
+        return allRows(other, "SHOW CREATE DATABASE `" + db + "`").value(0).section('|', 1);
+    }
     bool WorkingShown() { return main->Working() && main->Working()->isVisible(); }
     QString CreateText(const QString &db, const QString &object)
     {
@@ -85,7 +120,7 @@ protected:
 
     // Runs the script with the server's command-line client; its error text
     // when it failed.
-    QString RunWithClient(const QByteArray &script)
+    QString RunWithClient(const QByteArray &script, const QString &database = {})
     {
         ServerEnv env;
         QString why;
@@ -96,8 +131,17 @@ protected:
         e.insert("MYSQL_PWD", env.password);
         client.setProcessEnvironment(e);
         // latin1, as a client in a C locale reads: the file sets its own character set.
-        client.start("mariadb", {"--no-defaults", "--default-character-set=latin1", "-h", env.host, "-P",
-                                 QString::number(env.port), "-u", env.user});
+        QStringList args{"--no-defaults",
+                         "--default-character-set=latin1",
+                         "-h",
+                         env.host,
+                         "-P",
+                         QString::number(env.port),
+                         "-u",
+                         env.user};
+        if (!database.isEmpty())
+            args << database;
+        client.start("mariadb", args);
         if (!client.waitForStarted())
             return "mariadb did not start";
         client.write(script);
@@ -116,13 +160,16 @@ TEST_F(StructureExportTest, TableExportWritesTheServersTextAsOneStatement)
     Connect();
     Click(kDbA, "my table");
     const QString path = dir.filePath("table"); // without extension: ".sql" added
+    AcceptDialog();
     shell.prompts.answerFile(path);
     ASSERT_TRUE(Run("M_TabStruktExport"));
     EXPECT_TRUE(MonitorLines().contains("> SHOW CREATE TABLE qzmw_a.`my table`"));
     EXPECT_EQ(readFile(path + ".sql"), kNames + (CreateText(kDbA, "`my table`") + ";\r\n").toUtf8());
     EXPECT_FALSE(WorkingShown());
 
-    // Cancel writes nothing.
+    // Cancel writes nothing, in the export's dialog or in the file dialog.
+    ASSERT_TRUE(Run("M_TabStruktExport"));
+    AcceptDialog();
     ASSERT_TRUE(Run("M_TabStruktExport"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"table.sql"});
 }
@@ -148,21 +195,23 @@ TEST_F(StructureExportTest, DatabaseScriptRebuildsEveryTableAndView)
     Connect();
     Click(kSrc);
     const QString path = dir.filePath("db.sql");
+    AcceptDialog();
     shell.prompts.answerFile(path);
     ASSERT_TRUE(Run("M_ExportDBStrukt"));
     EXPECT_FALSE(WorkingShown());
     EXPECT_TRUE(MonitorLines().contains("> SHOW CREATE TABLE `qzse src`.`b``q`"));
 
+    // The database as the server states it, with its character set.
+    const QByteArray createDb = CreateDatabaseText(kSrc).toUtf8();
+    ASSERT_TRUE(createDb.contains("CHARACTER SET")) << createDb.data();
     const QByteArray script = readFile(path);
-    ASSERT_TRUE(script.contains("\r\nCREATE DATABASE `qzse src`;\r\nUSE `qzse src`;\r\n"))
-        << script.left(80).data();
+    ASSERT_TRUE(script.contains("\r\n" + createDb + ";\r\nUSE `qzse src`;\r\n")) << script.left(160).data();
     // The parent's table before the child's, the view last.
     EXPECT_LT(script.indexOf("CREATE TABLE `z parent`"), script.indexOf("CREATE TABLE `a child`"));
     EXPECT_GT(script.indexOf("VIEW `v view`"), script.indexOf("CREATE TABLE `täble`"));
 
     QByteArray renamed = script;
-    renamed.replace("CREATE DATABASE `qzse src`;\r\nUSE `qzse src`;",
-                    "CREATE DATABASE qzse_dst;\r\nUSE qzse_dst;");
+    renamed.replace(createDb + ";\r\nUSE `qzse src`;", "CREATE DATABASE qzse_dst;\r\nUSE qzse_dst;");
     ASSERT_EQ(RunWithClient(renamed), QString());
     EXPECT_EQ(allRows(other, "SHOW FULL TABLES FROM `" + kSrc + "`"),
               allRows(other, "SHOW FULL TABLES FROM " + kDst));
@@ -182,9 +231,20 @@ TEST_F(StructureExportTest, EmptyDatabaseGivesTheCreateLine)
     Connect();
     Click(kSrc);
     const QString path = dir.filePath("empty.sql");
+    AcceptDialog();
     shell.prompts.answerFile(path);
     ASSERT_TRUE(Run("M_ExportDBStrukt"));
-    EXPECT_EQ(readFile(path), kNames + "CREATE DATABASE `qzse src`;\r\nUSE `qzse src`;\r\n");
+    EXPECT_EQ(readFile(path), kNames + (CreateDatabaseText(kSrc) + ";\r\nUSE `qzse src`;\r\n").toUtf8());
+    // The end names what was written.
+    EXPECT_EQ(
+        shell.prompts.messages().value(0),
+        LayerTexts::Format(main->GetText(9328), {QDir::toNativeSeparators(path), "0", "0", "0", "0", "0"}));
+
+    // Without the database name the script makes its objects wherever it is run.
+    Choose({false, false, true, true, true});
+    shell.prompts.answerFile(path);
+    ASSERT_TRUE(Run("M_ExportDBStrukt"));
+    EXPECT_EQ(readFile(path), kNames);
 }
 
 TEST_F(StructureExportTest, ServerErrorEndsTheCommandWithoutDialogOrWorkingWindow)
@@ -194,6 +254,7 @@ TEST_F(StructureExportTest, ServerErrorEndsTheCommandWithoutDialogOrWorkingWindo
     Click(kSrc);
     execOrFail(other, {"DROP DATABASE `" + kSrc + "`"});
     shell.prompts.clear();
+    AcceptDialog();
     Run("M_ExportDBStrukt");
     EXPECT_FALSE(WorkingShown());
     EXPECT_EQ(shell.prompts.messages().size(), 1);
@@ -210,6 +271,7 @@ TEST_F(StructureExportTest, FailedWriteIsReportedAndLeavesWhatWasThere)
     QFile keep(dir.filePath("old.sql/keep"));
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.close();
+    AcceptDialog();
     shell.prompts.answerFile(dir.filePath("old.sql"));
     shell.prompts.clear();
     Run("M_TabStruktExport");
@@ -257,15 +319,17 @@ TEST_F(StructureExportTest, DataScriptRestoresEveryTable)
     Connect();
     Click(kSrc);
     const QString path = dir.filePath("backup.sql");
+    // The last filter of the file dialog still asks for the rows.
+    AcceptDialog();
     shell.prompts.answerFile(path, 3);
     ASSERT_TRUE(Run("M_ExportDBStrukt"));
     EXPECT_FALSE(WorkingShown());
 
     QByteArray script = readFile(path);
-    ASSERT_TRUE(script.contains("CREATE DATABASE `qzse src`;\r\nUSE `qzse src`;\r\n"));
+    const QByteArray createDb = CreateDatabaseText(kSrc).toUtf8();
+    ASSERT_TRUE(script.contains(createDb + ";\r\nUSE `qzse src`;\r\n"));
     EXPECT_GT(script.count("INSERT INTO `a child`"), 2);
-    script.replace("CREATE DATABASE `qzse src`;\r\nUSE `qzse src`;",
-                   "CREATE DATABASE qzse_dst;\r\nUSE qzse_dst;");
+    script.replace(createDb + ";\r\nUSE `qzse src`;", "CREATE DATABASE qzse_dst;\r\nUSE qzse_dst;");
     ASSERT_EQ(RunWithClient(script), QString());
     EXPECT_EQ(allRows(other, "SHOW FULL TABLES FROM `" + kSrc + "`"),
               allRows(other, "SHOW FULL TABLES FROM " + kDst));
@@ -277,5 +341,177 @@ TEST_F(StructureExportTest, DataScriptRestoresEveryTable)
                    allRows(other, "CHECKSUM TABLE " + db + "." + name).value(0).section('|', 1);
         };
         EXPECT_EQ(checksum(kDst), checksum("`" + kSrc + "`"));
+    }
+}
+
+namespace {
+
+// Every object of a database as another client reads it, with the
+// database's own name taken out: rows (count and checksum of every table),
+// the CREATE texts of views, routines, triggers and events, and the
+// settings a routine or trigger runs under.
+QStringList ObjectsOf(TMySQLServer &other, const QString &db)
+{
+    const QString quoted = "`" + QString(db).replace("`", "``") + "`";
+    const QString escaped = QString(db).replace("'", "''");
+    QStringList out;
+    const auto strip = [&](QString text) { return text.replace(quoted + ".", QString()); };
+    for (const QString &row : allRows(other, "SHOW FULL TABLES FROM " + quoted)) {
+        const QString name = "`" + row.section('|', 0, 0) + "`";
+        if (row.section('|', 1) == "VIEW") {
+            out << "view " + strip(allRows(other, "SHOW CREATE VIEW " + quoted + "." + name)
+                                       .value(0)
+                                       .section('|', 1, 1));
+            continue;
+        }
+        out << "table " + name + " " + queryValue(other, "SELECT COUNT(*) FROM " + quoted + "." + name) +
+                   " " + allRows(other, "CHECKSUM TABLE " + quoted + "." + name).value(0).section('|', 1);
+    }
+    for (const QString &row : allRows(other, "SELECT ROUTINE_TYPE, ROUTINE_NAME, SQL_MODE FROM "
+                                             "information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
+                                                 escaped + "' ORDER BY 1, 2")) {
+        const QString create = allRows(other, "SHOW CREATE " + row.section('|', 0, 0) + " " + quoted + ".`" +
+                                                  row.section('|', 1, 1) + "`")
+                                   .value(0)
+                                   .section('|', 2, 2);
+        out << "routine " + row + " " + create;
+    }
+    for (const QString &row : allRows(
+             other, "SELECT TRIGGER_NAME, SQL_MODE, ACTION_TIMING, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, "
+                    "ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" +
+                        escaped + "' ORDER BY 1"))
+        out << "trigger " + row;
+    for (const QString &row : allRows(other, "SELECT EVENT_NAME FROM information_schema.EVENTS WHERE "
+                                             "EVENT_SCHEMA = '" +
+                                                 escaped + "' ORDER BY 1"))
+        out << "event " + allRows(other, "SHOW CREATE EVENT " + quoted + ".`" + row + "`")
+                              .value(0)
+                              .section('|', 1, 3);
+    return out;
+}
+
+} // namespace
+
+// A backup chosen in the export's dialog, without the database name:
+// restored by the command-line client into a database of another name it
+// gives back every table's rows, every routine, trigger, event and view;
+// so does the server's own dump tool's backup of the same database.
+TEST_F(StructureExportTest, BackupRestoresEveryObjectUnderAnotherName)
+{
+    const QString dumped = "qzse_dump";
+    extraDatabases << dumped;
+    execOrFail(other,
+               {"CREATE DATABASE `" + kSrc + "` CHARACTER SET latin1 COLLATE latin1_german1_ci",
+                "USE `" + kSrc + "`",
+                "CREATE TABLE items (id INT PRIMARY KEY, name VARCHAR(20) CHARACTER SET utf8mb4, "
+                "total DECIMAL(10,2), raw VARBINARY(8)) ENGINE=InnoDB",
+                "CREATE TABLE `log` (id INT AUTO_INCREMENT PRIMARY KEY, msg VARCHAR(50)) ENGINE=MyISAM",
+                "CREATE FUNCTION twice(x INT) RETURNS INT DETERMINISTIC RETURN x * 2",
+                // Made under ANSI_QUOTES: "id" is a column name in its body.
+                "SET @qz_mode = @@sql_mode", "SET SESSION sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES')",
+                "CREATE PROCEDURE fill(n INT) BEGIN INSERT INTO items (id, name) VALUES (n, 'p;q'); "
+                "SELECT \"id\" FROM items; END",
+                "SET SESSION sql_mode = @qz_mode",
+                "CREATE TRIGGER items_log AFTER INSERT ON items FOR EACH ROW "
+                "INSERT INTO `log` (msg) VALUES (CONCAT('added ', NEW.id))",
+                "CREATE EVENT tidy ON SCHEDULE EVERY 1 DAY STARTS '2030-01-01 00:00:00' DISABLE "
+                "DO DELETE FROM `log`",
+                "CREATE VIEW big AS SELECT id, total FROM items WHERE total > 10",
+                "INSERT INTO items VALUES (1, 'Grüße 😀', 12.50, 0x00275C22FF), (2, NULL, 3, NULL), "
+                "(3, 'it''s', NULL, '')",
+                "USE mysql"});
+    Connect();
+    Click(kSrc);
+    const QString path = dir.filePath("backup.sql");
+    Choose({true, false, true, true, true});
+    shell.prompts.answerFile(path);
+    shell.prompts.clear();
+    ASSERT_TRUE(Run("M_ExportDBStrukt"));
+    EXPECT_FALSE(WorkingShown());
+
+    // The end names what was written, and that the MyISAM table is not part
+    // of the snapshot.
+    EXPECT_EQ(shell.prompts.messages(),
+              QStringList{LayerTexts::Format(main->GetText(9329),
+                                             {QDir::toNativeSeparators(path), "2", "6", "1", "2", "1", "1"}) +
+                          "\n\n" + LayerTexts::Format(main->GetText(9330), {"log"})});
+
+    const QByteArray script = readFile(path);
+    EXPECT_FALSE(script.contains("CREATE DATABASE")) << script.left(200).data();
+    EXPECT_FALSE(script.contains("USE ")) << script.left(200).data();
+    for (const QString &db : {kDst, dumped})
+        execOrFail(other, {"CREATE DATABASE " + db + " CHARACTER SET latin1 COLLATE latin1_german1_ci"});
+    ASSERT_EQ(RunWithClient(script, kDst), QString());
+    const QStringList source = ObjectsOf(other, kSrc);
+    EXPECT_EQ(source.size(), 7) << source.join('\n').toStdString();
+    EXPECT_EQ(ObjectsOf(other, kDst), source);
+
+    // The server's own tool, restored the same way, gives the same.
+    ServerEnv env;
+    QString why;
+    ASSERT_TRUE(ReadServerEnv(env, &why)) << why.toStdString();
+    QProcess dump;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("MYSQL_PWD", env.password);
+    dump.setProcessEnvironment(e);
+    dump.start("mariadb-dump",
+               {"--no-defaults", "-h", env.host, "-P", QString::number(env.port), "-u", env.user,
+                "--single-transaction", "--routines", "--triggers", "--events", kSrc});
+    ASSERT_TRUE(dump.waitForFinished(-1));
+    ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().data();
+    ASSERT_EQ(RunWithClient(dump.readAllStandardOutput(), dumped), QString());
+    EXPECT_EQ(ObjectsOf(other, dumped), source);
+}
+
+// A structure export borrows the main window's record set: the data window
+// and the import wizard work afterwards as before, whatever was exported.
+TEST_F(StructureExportTest, ContentAndImportWorkAfterEveryExport)
+{
+    execOrFail(other, {"INSERT INTO " + kDbA + ".t1 (name, grp) VALUES ('first', 1), ('second', 2)"});
+    Connect();
+    struct Case
+    {
+        const char *what;
+        const char *item;
+        bool withData;
+    };
+    const Case cases[] = {
+        {"table structure", "M_TabStruktExport", false},
+        {"table with data", "M_TabStruktExport", true},
+        {"database structure", "M_ExportDBStrukt", false},
+        {"database with data", "M_ExportDBStrukt", true},
+    };
+    auto *daten = main->Windows().Find<TFDaten>();
+    ASSERT_NE(daten, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Click(kDbA, "t1");
+        Choose({c.withData, true, true, true, true});
+        shell.prompts.answerFile(dir.filePath("x.sql"));
+        ASSERT_TRUE(Run(c.item));
+
+        // The data window shows the rows.
+        QStringList shown;
+        shell.prompts.answerModal([&](QObject *) {
+            const DataSetModel &model = daten->Model();
+            for (int row = 0; row < model.rowCount(); ++row)
+                shown << model.index(row, 1).data().toString();
+            return 1;
+        });
+        ASSERT_TRUE(Run("M_Inhalt"));
+        EXPECT_EQ(shown, QStringList({"first", "second"}));
+
+        // The import wizard opens on the table's columns.
+        QStringList fields;
+        shell.prompts.answerModal([&](QObject *form) {
+            EXPECT_EQ(form->objectName(), "ImportWizard");
+            for (int i = 0; i < main->Q_2().FieldCount(); ++i)
+                fields << main->Q_2().Fields(i)->FieldName();
+            return 0;
+        });
+        shell.prompts.clear();
+        ASSERT_TRUE(Run("M_Import"));
+        EXPECT_EQ(fields, QStringList({"id", "name", "grp", "note"}));
+        EXPECT_EQ(shell.prompts.messages(), QStringList());
     }
 }

@@ -428,3 +428,21 @@ TEST_F(TableOperationsTest, TheCopyDialogsShowTheirWholeTitle)
             << title.toStdString();
     }
 }
+
+// The summary line tells the rows the statement just sent changed, not
+// those of the statement before it.
+TEST_F(TableOperationsTest, EmptyTableReportsTheRowsItRemoved)
+{
+    execOrFail(other, {"INSERT INTO " + kDbA + ".t2 VALUES (1), (2), (3), (4)"});
+    const QString rows = Count(kDbA, "t2");
+    ASSERT_GE(rows.toInt(), 4);
+    Click(kDbA, "t2");
+    AnswerOk();
+    ASSERT_TRUE(Run("M_TabLeeren"));
+    EXPECT_EQ(Count(kDbA, "t2"), "0");
+    EXPECT_EQ(Form().P_Query->Caption(), main->GetText(9133) + " " + rows);
+    // Emptying it again removes nothing, and says so.
+    AnswerOk();
+    ASSERT_TRUE(Run("M_TabLeeren"));
+    EXPECT_EQ(Form().P_Query->Caption(), main->GetText(9133) + " 0");
+}

@@ -3,7 +3,6 @@
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
 #include "admin/AdminFailure.h"
-#include "admin/WithoutDatabase.h"
 #include "core/Prompts.h"
 #include "shell/MainFrame.h"
 #include "shell/TFArbeite.h"
@@ -57,10 +56,11 @@ void UserCommands::M_RechteClick()
     QString message;
     const auto outcome = AdminFailure::Run(
         [this] {
-            TMySQLDataset &q2 = m_main.Q_2();
-            WithoutDatabase noDatabase(q2);
+            RecordSetLease lease = m_main.Lease();
+            TMySQLDataset &q2 = *lease;
             WorkingWindowScope working(m_main.Working());
             q2.Close();
+            q2.SetDatabaseName(QString());
             q2.SetSQL(QStringList());
             q2.ExecuteSQL(QStringLiteral("FLUSH PRIVILEGES"));
         },

@@ -51,7 +51,13 @@ SqlMonitor::SqlMonitor(MainFrame &main) : m_main(main)
     main.ProvideLog([this](const QString &sql, const QString &affectedRows) { Log(sql, affectedRows); });
     for (TMySQLDataset *q : {&main.Q_1(), &main.Q_2(), &main.Q_3(), &main.Q_Indizes()}) {
         q->OnExecSQL = [this](TMySQLDatasetBase *dataSet, QString &sql, bool &) { ExecSQL(dataSet, sql); };
-        q->OnSQLDone = [this](TMySQLDatasetBase *, bool failed) { Done(failed); };
+        q->OnSQLDone = [this](TMySQLDatasetBase *dataSet, bool failed) {
+            // The summary line shows the count of the statement that ended,
+            // not the one the record set had when it was sent.
+            if (!failed)
+                ShowAffectedRows(dataSet->AffectedRows());
+            Done(failed);
+        };
     }
 
     const MonitorControls f(main);
@@ -139,6 +145,11 @@ void SqlMonitor::write(const QString &sql, const QString &affectedRows)
         m_pendingEnd = -1;
     }
     // Statements without a count (a SELECT) report -1.
+    ShowAffectedRows(affectedRows);
+}
+
+void SqlMonitor::ShowAffectedRows(const QString &affectedRows)
+{
     m_count = affectedRows.startsWith(QLatin1Char('-')) ? QString() : affectedRows;
     showCount();
 }

@@ -36,6 +36,9 @@ public:
     // gets the time it was sent and how long it took (and text 9482 when it
     // failed); a failed statement's line is coloured red.
     void Done(bool failed);
+    // The summary line's count: a statement of a shared record set that
+    // ended shows its own count ("-1", a SELECT, shows none).
+    void ShowAffectedRows(const QString &affectedRows);
     // The option of the monitor's popup menu ([VIEW] MONITORTIMES).
     bool ShowsTimes() const;
     void SetShowTimes(bool on);

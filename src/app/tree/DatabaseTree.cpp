@@ -594,7 +594,13 @@ void DatabaseTree::MakeTableEdit()
 void DatabaseTree::M_AktualisierenClick()
 {
     BaueListe();
-    ErmittleDB();
+    // What the pages show is read again too, as a click on the node does:
+    // the structure, indexes and CREATE text of the selected table, the
+    // table overview of the selected database.
+    if (SelectedNode())
+        DB_TreeClick();
+    else
+        ErmittleDB();
 }
 
 void DatabaseTree::M_AusklappenClick()

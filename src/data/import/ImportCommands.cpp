@@ -19,28 +19,6 @@
 
 namespace {
 
-// Q_2 back as the commands expect it: closed, without table name and macro
-// values, also after a failed open.
-class TargetCleanup
-{
-public:
-    explicit TargetCleanup(TMySQLDataset &q) : m_q(q) {}
-    ~TargetCleanup()
-    {
-        try {
-            m_q.Close();
-        } catch (...) {
-        }
-        m_q.ClearMacros();
-        m_q.SetTableName(QString());
-    }
-    TargetCleanup(const TargetCleanup &) = delete;
-    TargetCleanup &operator=(const TargetCleanup &) = delete;
-
-private:
-    TMySQLDataset &m_q;
-};
-
 // The working window's texts during the import, put back afterwards.
 class ProgressTexts
 {
@@ -94,10 +72,11 @@ void ImportCommands::M_ImportClick()
     const QString database = m_main.CurrentDatabase(), table = m_main.CurrentTable();
     if (database.isEmpty() || table.isEmpty())
         return;
-    TMySQLDataset &q = m_main.Q_2();
-    if (q.Active())
-        q.Close();
-    TargetCleanup cleanup(q);
+    // Q_2 stays borrowed until the import ends: runImport reads its fields.
+    RecordSetLease lease = m_main.Lease();
+    TMySQLDataset &q = *lease;
+    q.Close();
+    q.SetMacrosEnabled(true);
     q.SetSQL(QStringList());
     q.SetDatabaseName(database);
     q.SetSQL(QStringLiteral("select [$FIELDS] from [$TABLENAME] [JOIN] [WHERE] [GROUPBY] [ORDER] [LIMIT]"));

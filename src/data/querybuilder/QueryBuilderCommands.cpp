@@ -36,15 +36,8 @@ void QueryBuilderCommands::M_QueryBuilderClick()
     const std::optional<QStringList> lines = RunQueryBuilder(m_main);
     if (!lines)
         return;
-    TMySQLDataset &q = m_main.Q_2();
-    const auto reset = [&q] {
-        try {
-            if (q.Active())
-                q.Close();
-        } catch (...) {
-        }
-        q.SetResultType(rtLocal);
-    };
+    RecordSetLease lease = m_main.Lease();
+    TMySQLDataset &q = *lease;
     try {
         {
             WorkingWindowScope working(m_main.Working());
@@ -60,14 +53,10 @@ void QueryBuilderCommands::M_QueryBuilderClick()
         // The caption's mark takes the database: left unfilled it would show as "%s".
         ShowInDataWindow(m_main, {LayerTexts::Format(m_main.GetText(9024), {database}), true, true});
     } catch (const EAbort &) {
-        reset();
         return;
     } catch (const std::exception &e) {
-        reset();
         prompts().showError(m_main.GetText(9114) + QStringLiteral(" / ") + QString::fromUtf8(e.what()));
         if (m_failed)
             m_failed(*lines);
-        return;
     }
-    reset();
 }

@@ -23,17 +23,6 @@
 
 namespace {
 
-// Puts Q_2 back as the other commands expect it: closed, local results.
-void resetQ2(TMySQLDataset &q)
-{
-    try {
-        if (q.Active())
-            q.Close();
-    } catch (...) {
-    }
-    q.SetResultType(rtLocal);
-}
-
 // How often a running script lets the program paint and the working
 // window's Cancel be pressed, between two statements.
 constexpr qint64 PumpEveryMs = 100;
@@ -140,7 +129,9 @@ void SqlCommand::OpenWithLines(const QStringList &lines)
 
 bool SqlCommand::runOnce(TFSQL &sql, const QString &database)
 {
-    TMySQLDataset &q = m_main.Q_2();
+    // Borrowed until the data window showing the result is closed.
+    RecordSetLease lease = m_main.Lease();
+    TMySQLDataset &q = *lease;
     SqlScript script;
     QString failure;
     try {
@@ -162,14 +153,12 @@ bool SqlCommand::runOnce(TFSQL &sql, const QString &database)
     } catch (const EAbort &) {
         // A cancel, or a silent abort: no message; the outcome list tells.
         sql.ShowOutcomes(script.Outcomes(), script.size());
-        resetQ2(q);
         return true;
     } catch (const EDatabaseError &e) {
         failure = e.message();
     }
     sql.ShowOutcomes(script.Outcomes(), script.size());
     if (!failure.isEmpty()) {
-        resetQ2(q);
         prompts().showError(m_main.GetText(9114) + QStringLiteral(" / ") + failure);
         return false;
     }
@@ -232,14 +221,11 @@ void SqlCommand::showResult()
     QString caption = m_main.GetText(9024);
     caption.replace(QLatin1String("%s"), QString());
     const bool rows = q.Active() && q.FieldCount() > 0 && !q.IsEmpty();
-    if (!rows && !prompts().askYesNo(m_main.GetText(9123))) {
-        resetQ2(q);
+    if (!rows && !prompts().askYesNo(m_main.GetText(9123)))
         return;
-    }
     try {
         ShowInDataWindow(m_main, {caption.trimmed(), true, true});
     } catch (const EDatabaseError &) {
         prompts().showError(m_main.GetText(9119));
     }
-    resetQ2(q);
 }

@@ -111,6 +111,7 @@ void SqlScript::runOne(TMySQLDataset &q, std::size_t i, bool last)
             if (outcome.rows < 0)
                 outcome.kind = StatementOutcome::Kind::ResultRead;
         }
+        outcome.moreResultSets = q.MoreResultSets();
         outcome.warnings = warningsOf(q);
     } catch (const EStatementCancelled &) {
         outcome.kind = StatementOutcome::Kind::Cancelled;

@@ -24,6 +24,7 @@ struct StatementOutcome
     Kind kind = Kind::Affected;
     qint64 rows = 0;
     bool rowsPending = false;
+    int moreResultSets = 0; // further row results (a CALL), read and not kept
     unsigned warnings = 0;
     qint64 milliseconds = 0;
     QString error;

@@ -30,6 +30,7 @@ enum OutcomeText {
     Cancelled = 9167,
     NotSent = 9168,
     MoreRows = 9169,
+    MoreResultSets = 9318,
 };
 
 QString outcomeText(int id, const QStringList &args = {})
@@ -39,11 +40,17 @@ QString outcomeText(int id, const QStringList &args = {})
         int id;
         const char *english;
     } texts[] = {
-        {ColumnStatement, "Statement"},         {ColumnOutcome, "Outcome"},
-        {ColumnWarnings, "Warnings"},           {ColumnTime, "Time (ms)"},
-        {RowsAffected, "%s rows affected"},     {RowsReturned, "%s rows returned"},
-        {ResultRead, "rows read and not kept"}, {Cancelled, "cancelled"},
-        {NotSent, "%s of %s statements sent"},  {MoreRows, "%s rows read, more to come"},
+        {ColumnStatement, "Statement"},
+        {ColumnOutcome, "Outcome"},
+        {ColumnWarnings, "Warnings"},
+        {ColumnTime, "Time (ms)"},
+        {RowsAffected, "%s rows affected"},
+        {RowsReturned, "%s rows returned"},
+        {ResultRead, "rows read and not kept"},
+        {Cancelled, "cancelled"},
+        {NotSent, "%s of %s statements sent"},
+        {MoreRows, "%s rows read, more to come"},
+        {MoreResultSets, "%s further result sets read and not kept"},
     };
     for (const auto &t : texts)
         if (t.id == id)
@@ -280,6 +287,8 @@ void TFSQL::ShowOutcomes(const std::vector<StatementOutcome> &outcomes, std::siz
             what = outcomeText(Cancelled);
             break;
         }
+        if (o.moreResultSets > 0)
+            what += QStringLiteral("; ") + outcomeText(MoreResultSets, {QString::number(o.moreResultSets)});
         auto *item = new QTreeWidgetItem({QString::number(++number), o.start, what,
                                           QString::number(o.warnings), QString::number(o.milliseconds)});
         item->setToolTip(2, what);

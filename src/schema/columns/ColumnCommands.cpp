@@ -14,7 +14,6 @@
 #include "shell/TFArbeite.h"
 #include "shell/WindowRegistry.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -58,9 +57,8 @@ ColumnCommands::ColumnCommands(MainFrame &main) : m_main(main)
     main.SetCommand(QStringLiteral("M_SpalteRename"), [this] { M_SpalteRenameClick(); });
     main.SetCommand(QStringLiteral("M_Auto1"), [this] { M_Auto1Click(); });
     main.SetCommand(QStringLiteral("autoincremententfernen1"), [this] { autoincremententfernen1Click(); });
-    auto *grid = main.Control<QAbstractItemView>("RowGrid");
-    QObject::connect(grid, &QAbstractItemView::doubleClicked, grid,
-                     [this] { m_main.Commands().Run(m_main.MenuItem(QStringLiteral("M_SpalteAendern"))); });
+    // A double click on the structure grid runs M_SpalteAendern through the
+    // grid's own connection (StructureGrids), once.
 }
 
 TFSpalte &ColumnCommands::editor()
@@ -384,7 +382,6 @@ void ColumnCommands::M_Auto1Click()
                               : QStringLiteral(" COMMENT ") + ColumnDefinition::Literal(server, old.comment);
     send(QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(m_main.CurrentTable()) + " MODIFY " +
          server.QuoteIdentifier(column) + " " + type + old.charset + " " + n + comment + " auto_increment;");
-    m_main.Q_2().SetDatabaseName(QString());
     m_main.RefreshStructure();
 }
 
@@ -408,6 +405,5 @@ void ColumnCommands::autoincremententfernen1Click()
                               : QStringLiteral(" COMMENT ") + ColumnDefinition::Literal(server, old.comment);
     send(QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(m_main.CurrentTable()) + " MODIFY " +
          server.QuoteIdentifier(column) + " " + row("Type") + old.charset + " " + n + comment + ";");
-    m_main.Q_2().SetDatabaseName(QString());
     m_main.RefreshStructure();
 }

@@ -3,6 +3,7 @@
 #include "access/TMySQLDataset.h"
 #include "access/TMySQLServer.h"
 #include "dataset/TField.h"
+#include "schema/SchemaStatements.h"
 #include "shell/CommandContext.h"
 
 #include <vector>
@@ -427,14 +428,12 @@ std::optional<Existing> FromCreateTable(const QString &createTable, const QStrin
 std::optional<Existing> Read(CommandContext &main, const QString &database, const QString &table,
                              const QString &column)
 {
-    TMySQLDataset &q = main.Q_2();
-    if (q.Active())
-        q.Close();
-    q.SetDatabaseName(database);
-    q.SetSQL(QStringLiteral("SHOW CREATE TABLE ") + main.MainServer().QuoteIdentifier(table));
-    q.Open();
-    const QString text = q.FieldCount() > 1 ? q.Fields(1)->AsString() : QString();
-    q.Close();
+    RecordSetLease lease = main.Lease();
+    TMySQLServer &server = main.MainServer();
+    OpenQ2(lease, database,
+           QStringLiteral("SHOW CREATE TABLE ") + server.QuoteIdentifier(database) + QLatin1Char('.') +
+               server.QuoteIdentifier(table));
+    const QString text = lease->FieldCount() > 1 ? lease->Fields(1)->AsString() : QString();
     return FromCreateTable(text, column);
 }
 

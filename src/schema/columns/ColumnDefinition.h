@@ -73,7 +73,7 @@ QString EditDefinition(const QString &definition, const Edit &edit);
 Existing Parse(const QString &definition);
 // Finds the column's line in a CREATE TABLE text; nullopt when it is not there.
 std::optional<Existing> FromCreateTable(const QString &createTable, const QString &column);
-// Reads SHOW CREATE TABLE of the table through Q_2 (closed afterwards).
+// Reads SHOW CREATE TABLE of the table through a lease of Q_2.
 std::optional<Existing> Read(CommandContext &main, const QString &database, const QString &table,
                              const QString &column);
 

@@ -116,11 +116,10 @@ void DatabaseCommands::M_DBLoeschenClick()
 
 void DatabaseCommands::M_TableStatusClick()
 {
-    TMySQLDataset &q = m_main.Q_2();
-    Q2Reset reset(q);
+    RecordSetLease lease = m_main.Lease();
     {
         WorkingWindowScope working(m_main.Working());
-        OpenQ2(q, m_main.CurrentDatabase(), QStringLiteral("SHOW TABLE STATUS"));
+        OpenQ2(lease, m_main.CurrentDatabase(), QStringLiteral("SHOW TABLE STATUS"));
     }
     ShowInDataWindow(m_main, {m_main.GetText(9106), false, false});
 }
@@ -144,16 +143,16 @@ void DatabaseCommands::maintainAll(Maintenance what)
     if (database.isEmpty())
         return;
     TMySQLServer &server = m_main.MainServer();
-    TMySQLDataset &q = m_main.Q_2();
     QStringList failures;
     {
         WorkingWindowScope working(m_main.Working());
         const QStringList tables = baseTables(server, database);
-        Q2Reset reset(q);
+        RecordSetLease lease = m_main.Lease();
+        TMySQLDataset &q = *lease;
         const QString verb = what == Maintenance::Optimize ? QStringLiteral("OPTIMIZE TABLE ")
                                                            : QStringLiteral("REPAIR TABLE ");
         for (const QString &table : tables) {
-            OpenQ2(q, database, verb + server.QuoteIdentifier(table));
+            OpenQ2(lease, database, verb + server.QuoteIdentifier(table));
             for (q.First(); !q.Eof(); q.Next())
                 if (fieldText(q, "Msg_type").compare(QLatin1String("error"), Qt::CaseInsensitive) == 0)
                     failures << table + QStringLiteral(": ") + fieldText(q, "Msg_text");
@@ -181,8 +180,8 @@ void DatabaseCommands::ChangeAllTypes(const QString &type)
     QStringList unchanged;
     {
         WorkingWindowScope working(m_main.Working());
-        TMySQLDataset &q = m_main.Q_2();
-        Q2Reset reset(q);
+        RecordSetLease lease = m_main.Lease();
+        TMySQLDataset &q = *lease;
         for (const QString &table : tables)
             ExecuteInDatabase(m_main, database,
                               QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(table) + clause);
@@ -191,7 +190,7 @@ void DatabaseCommands::ChangeAllTypes(const QString &type)
         // A server that lacks the engine may keep the table as it was and only
         // warn; the engine each table has now tells.
         const QString engine = clause.mid(clause.indexOf(QLatin1Char('=')) + 1);
-        OpenQ2(q, database, QStringLiteral("SHOW TABLE STATUS"));
+        OpenQ2(lease, database, QStringLiteral("SHOW TABLE STATUS"));
         const char *engineColumn = q.FindField(QStringLiteral("Engine")) ? "Engine" : "Type";
         for (q.First(); !q.Eof(); q.Next()) {
             const QString now = fieldText(q, engineColumn);

@@ -80,7 +80,6 @@ void TableOperations::M_TabLoeschenClick()
         // DROP TABLE refuses a view; the object the user chose goes.
         const QString what =
             IsView(server, database, table) ? QStringLiteral("DROP VIEW ") : QStringLiteral("DROP TABLE ");
-        Q2Reset reset(m_main.Q_2());
         ExecuteInDatabase(m_main, database, what + server.QuoteIdentifier(table) + QLatin1Char(';'));
     }
     // The commands must not go on acting on a table that is gone.
@@ -102,7 +101,6 @@ void TableOperations::M_TabLeerenClick()
     if (!ask.ConfirmEmpty(LayerTexts::Format(m_main.GetText(9018), {table}), m_main.GetText(9019), table))
         return;
     WorkingWindowScope working(m_main.Working());
-    Q2Reset reset(m_main.Q_2());
     ExecuteInDatabase(m_main, database,
                       QStringLiteral("DELETE FROM ") + m_main.MainServer().QuoteIdentifier(table));
 }
@@ -127,7 +125,6 @@ void TableOperations::M_TabUmbenennenClick()
                                 : QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(table) +
                                       QStringLiteral(" RENAME ") + server.QuoteIdentifier(name) +
                                       QLatin1Char(';');
-        Q2Reset reset(m_main.Q_2());
         ExecuteInDatabase(m_main, database, sql);
     }
     // The current table goes on under its new name.
@@ -155,13 +152,12 @@ void TableOperations::maintain(Maintenance what)
         return;
     if (refuseView(database, table))
         return;
-    TMySQLDataset &q = m_main.Q_2();
-    Q2Reset reset(q);
+    RecordSetLease lease = m_main.Lease();
     {
         WorkingWindowScope working(m_main.Working());
         const QString verb = what == Maintenance::Optimize ? QStringLiteral("OPTIMIZE TABLE ")
                                                            : QStringLiteral("REPAIR TABLE ");
-        OpenQ2(q, database, verb + m_main.MainServer().QuoteIdentifier(table) + QLatin1Char(';'));
+        OpenQ2(lease, database, verb + m_main.MainServer().QuoteIdentifier(table) + QLatin1Char(';'));
     }
     ShowInDataWindow(m_main, {LayerTexts::Format(m_main.GetText(9024), {table}), false, false});
 }
@@ -181,8 +177,8 @@ void TableOperations::ChangeType(const QString &type)
     QStringList warnings;
     {
         WorkingWindowScope working(m_main.Working());
-        TMySQLDataset &q = m_main.Q_2();
-        Q2Reset reset(q);
+        RecordSetLease lease = m_main.Lease();
+        TMySQLDataset &q = *lease;
         ExecuteInDatabase(m_main, database,
                           QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(table) +
                               TableTypes::Clause(server, type));
@@ -190,7 +186,7 @@ void TableOperations::ChangeType(const QString &type)
             return; // no warnings to read
         // A server that lacks the engine may take another one and only warn;
         // the warnings belong to the statement just sent on Q_2's connection.
-        OpenQ2(q, database, QStringLiteral("SHOW WARNINGS"));
+        OpenQ2(lease, database, QStringLiteral("SHOW WARNINGS"));
         for (q.First(); !q.Eof(); q.Next()) {
             const TField *text = q.FindField(QStringLiteral("Message"));
             if (text && !text->IsNull())

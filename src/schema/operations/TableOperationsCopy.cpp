@@ -82,7 +82,6 @@ void TableOperations::copyHere(Content what)
     TMySQLServer &server = m_main.MainServer();
     thenRebuild(m_main, [&] {
         WorkingWindowScope working(m_main.Working());
-        Q2Reset reset(m_main.Q_2());
         // Only the name after "CREATE TABLE " changes: the old name may occur
         // anywhere else in the text (inside CREATE for a table named T). The
         // foreign keys lose their names: those are unique per database.
@@ -121,7 +120,6 @@ void TableOperations::copyElsewhere(Content what)
     }
     thenRebuild(m_main, [&] {
         WorkingWindowScope working(m_main.Working());
-        Q2Reset reset(m_main.Q_2());
         // The server's text names the table without its database: sent in
         // the target, it creates the table there under its own name.
         const QString create = CreateTableText(m_main, database, table);

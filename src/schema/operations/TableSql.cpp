@@ -72,14 +72,13 @@ bool IsView(TMySQLServer &server, const QString &database, const QString &table)
 QString CreateTableText(CommandContext &main, const QString &database, const QString &table)
 {
     TMySQLServer &server = main.MainServer();
-    TMySQLDataset &q = main.Q_2();
-    OpenQ2(q, database,
+    RecordSetLease lease = main.Lease();
+    TMySQLDataset &q = *lease;
+    OpenQ2(lease, database,
            QStringLiteral("SHOW CREATE TABLE ") + server.QuoteIdentifier(database) + QLatin1Char('.') +
                server.QuoteIdentifier(table));
     const TField *f = q.FindField(QStringLiteral("Create Table"));
-    const QString text = f && !f->IsNull() ? f->AsString() : QString();
-    q.Close();
-    return text;
+    return f && !f->IsNull() ? f->AsString() : QString();
 }
 
 QString WithTableName(const QString &createText, const QString &quotedName)

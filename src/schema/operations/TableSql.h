@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schema/SchemaStatements.h" // Q2Reset, OpenQ2
+#include "schema/SchemaStatements.h" // OpenQ2
 
 #include <QString>
 #include <QStringList>
@@ -17,8 +17,7 @@ namespace TableSql {
 bool IsView(TMySQLServer &server, const QString &database, const QString &table);
 
 // The table's CREATE TABLE text as the server gives it ("SHOW CREATE TABLE
-// db.table", both names quoted), read through Q_2, which is left closed with
-// the database set.
+// db.table", both names quoted), read through a lease of Q_2.
 QString CreateTableText(CommandContext &main, const QString &database, const QString &table);
 
 // The CREATE TABLE text with the table name that follows "CREATE TABLE "

@@ -34,7 +34,9 @@ TEST_F(MainWindowTest, StatementsLoggedWhileHiddenDoNotAppearButTheSummaryChange
     EXPECT_FALSE(main->GetText(9133).isEmpty());
 }
 
-TEST_F(MainWindowTest, TheSummaryShowsTheCountOfTheStatementBefore)
+// The count shown is that of the statement that just ended (showing the
+// one before it told "0" after emptying a table of four rows).
+TEST_F(MainWindowTest, TheSummaryShowsTheCountOfTheStatementThatEnded)
 {
     execOrFail(other, {"CREATE TABLE " + kDbA + ".cnt (v INT)",
                        "INSERT INTO " + kDbA + ".cnt VALUES (1),(2),(3),(4)"});
@@ -42,11 +44,16 @@ TEST_F(MainWindowTest, TheSummaryShowsTheCountOfTheStatementBefore)
     TMySQLDataset &q2 = main->Q_2();
     q2.SetDatabaseName(kDbA);
     q2.ExecuteSQL("UPDATE cnt SET v = v + 10 WHERE v < 4");
-    EXPECT_EQ(Form().P_Query->Caption(), main->GetText(9133) + " 0"); // no statement before
+    EXPECT_EQ(Form().P_Query->Caption(), main->GetText(9133) + " 3");
     EXPECT_EQ(MonitorLines().first(), "> UPDATE cnt SET v = v + 10 WHERE v < 4");
     q2.ExecuteSQL("DELETE FROM cnt WHERE v = 4");
-    EXPECT_EQ(Form().P_Query->Caption(), main->GetText(9133) + " 3");
+    EXPECT_EQ(Form().P_Query->Caption(), main->GetText(9133) + " 1");
     EXPECT_EQ(MonitorLines().first(), "> DELETE FROM cnt WHERE v = 4");
+    // A SELECT has no count: the line is empty.
+    q2.SetSQL("SELECT v FROM cnt");
+    q2.Open();
+    EXPECT_EQ(Form().P_Query->Caption(), QString());
+    q2.Close();
 }
 
 TEST_F(MainWindowTest, PasswordsSentThroughTheRecordSetsAreMaskedInTheMonitor)

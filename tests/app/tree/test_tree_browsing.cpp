@@ -318,3 +318,30 @@ TEST_F(MainWindowTest, TheIndexPageCanListOneRowPerIndexWithItsColumnsInOrder)
     grouped->setChecked(false);
     EXPECT_TRUE(list->isHidden());
 }
+
+// F5 reads again what the pages show: a column and an index another client
+// added appear in the structure and index grids and on the CREATE page
+// without clicking the table again.
+TEST_F(MainWindowTest, RefreshReadsTheSelectedTablesPagesAgain)
+{
+    Connect();
+    Click(kDbA, "t2");
+    Form().DB_Rows->setCurrentWidget(Child<QWidget>(*main, "TabSheetCreate"));
+    const auto shownColumns = [&] {
+        QStringList names;
+        const QAbstractItemModel *m = Form().RowGrid->model();
+        for (int row = 0; row < m->rowCount(); ++row)
+            names << m->index(row, 0).data().toString();
+        return names;
+    };
+    const auto shownIndexRows = [&] { return Form().IndexGrid->model()->rowCount(); };
+    EXPECT_EQ(shownColumns(), QStringList{"x"});
+    EXPECT_EQ(shownIndexRows(), 0);
+    execOrFail(other, {"ALTER TABLE " + kDbA + ".t2 ADD added INT, ADD KEY added_idx (added)"});
+    Form().M_Aktualisieren->trigger();
+    EXPECT_EQ(Selected(), kDbA + "/t2");
+    EXPECT_EQ(shownColumns(), QStringList({"x", "added"}));
+    EXPECT_EQ(shownIndexRows(), 1);
+    EXPECT_EQ(TreeFeature().Definition().Text(),
+              allRows(other, "SHOW CREATE TABLE " + kDbA + ".t2").value(0).section('|', 1));
+}

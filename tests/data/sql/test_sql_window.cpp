@@ -10,6 +10,7 @@
 #include "data/TFDaten.h"
 #include "data/sql/SqlEditor.h"
 #include "data/sql/TFSQL.h"
+#include "dataset/DataSetModel.h"
 #include "shell/TFArbeite.h"
 #include "support/ServerEnv.h"
 
@@ -512,5 +513,39 @@ TEST_F(SqlWindowTest, CancelStopsAScriptAndTheConnectionStaysUsable)
         return 1;
     });
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('\n').toStdString();
+}
+
+// A CALL of a procedure with two SELECTs: the data window shows the last
+// result, the outcome list counts the other, and every window works after
+// it on the same connection.
+TEST_F(SqlWindowTest, ACallWithTwoResultsShowsTheLastAndLeavesTheConnectionUsable)
+{
+    execOrFail(other, {"CREATE PROCEDURE " + kDbA + ".two() BEGIN SELECT 1 AS a; SELECT 'second' AS b; END"});
+    QStringList shown;
+    RunSql("CALL two();\nCALL two()", [&](QObject *) {
+        const DataSetModel &model = daten->Model();
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.index(row, 0).data().toString();
+        return 1;
+    });
+    EXPECT_EQ(shown, QStringList{"second"});
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('\n').toStdString();
+    const QString more = "; " + Text(9318).replace("%s", "1");
+    EXPECT_EQ(Outcomes(), QStringList({"1|CALL two();|" + Text(9166) + more + "|0",
+                                       "2|CALL two()|" + Text(9165).replace("%s", "1") + more + "|0"}));
+
+    // The tree (F5), the structure grid and the data window go on working.
+    Form().M_Aktualisieren->trigger();
+    Click(kDbA, "t1");
+    EXPECT_TRUE(main->Q_1().Active());
+    QStringList columns;
+    prompts.answerModal([&](QObject *) {
+        for (int i = 0; i < main->Q_2().FieldCount(); ++i)
+            columns << main->Q_2().Fields(i)->FieldName();
+        return 1;
+    });
+    main->Commands().Run(Form().M_Inhalt);
+    EXPECT_EQ(columns, QStringList({"id", "name", "grp", "note"}));
     EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('\n').toStdString();
 }
