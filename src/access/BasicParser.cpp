@@ -79,7 +79,7 @@ TBasicParser::TBasicParser(std::string_view utf8Text)
 void TBasicParser::Reset(const QString &text)
 {
     // Bytes that are no UTF-8 (escaped in the text) are tokens' bytes again.
-    const QByteArray utf8 = BytesOfText(text);
+    const QByteArray utf8 = LosslessBytes(text);
     Reset(std::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
 
@@ -193,7 +193,7 @@ std::size_t TBasicParser::skipChars(std::size_t at, std::size_t count) const
 QString TBasicParser::TokenText() const
 {
     const std::string_view v = TokenView();
-    return TextOfBytes(QByteArrayView(v.data(), qsizetype(v.size())));
+    return LosslessText(QByteArrayView(v.data(), qsizetype(v.size())));
 }
 
 std::string_view TBasicParser::TokenView() const

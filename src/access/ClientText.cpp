@@ -47,7 +47,7 @@ qsizetype sequenceLength(const unsigned char *p, qsizetype left)
 
 } // namespace
 
-QString TextOfBytes(QByteArrayView bytes)
+QString LosslessText(QByteArrayView bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
@@ -83,7 +83,7 @@ bool HoldsRawBytes(const QString &text)
     return false;
 }
 
-QByteArray BytesOfText(const QString &text)
+QByteArray LosslessBytes(const QString &text)
 {
     if (!HoldsRawBytes(text))
         return text.toUtf8();

@@ -15,10 +15,10 @@ inline QString clientText(const char *s)
 // value read from a column) travel through the QString statement paths
 // losslessly: UTF-8 is decoded as usual, and each byte that is not part of
 // valid UTF-8 becomes the lone surrogate U+DC00 + byte, which no decoded
-// text holds otherwise. BytesOfText turns such a text back into the exact
+// text holds otherwise. LosslessBytes turns such a text back into the exact
 // bytes; for any other text it is toUtf8(). The surrogates show as marks
 // where the text is displayed.
-QString TextOfBytes(QByteArrayView bytes);
-QByteArray BytesOfText(const QString &text);
+QString LosslessText(QByteArrayView bytes);
+QByteArray LosslessBytes(const QString &text);
 // Whether the text holds bytes that are no UTF-8 (escaped as above).
 bool HoldsRawBytes(const QString &text);

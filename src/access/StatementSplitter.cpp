@@ -662,7 +662,7 @@ void StatementList::Split(std::string_view script)
 QString StatementList::Statement(std::size_t i) const
 {
     const std::string_view v = at(i);
-    return TextOfBytes(QByteArrayView(v.data(), qsizetype(v.size())));
+    return LosslessText(QByteArrayView(v.data(), qsizetype(v.size())));
 }
 
 QStringList StatementList::ToStringList() const

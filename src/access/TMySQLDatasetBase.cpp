@@ -456,7 +456,7 @@ MYSQL_RES *TMySQLDatasetBase::sendStatement(QString sql, ReadResult read, bool *
         sql.chop(1);
     m_server->DiscardUnfinished(m_handle);
     discardOwnResult();
-    const QByteArray q = BytesOfText(sql);
+    const QByteArray q = LosslessBytes(sql);
     ClientApi &a = api();
     MYSQL *h = m_handle;
     int rc = 0;

@@ -173,7 +173,7 @@ QString TMySQLDatasetBase::valueLiteral(const TField &field, const StoredValue &
         if (!d || d->holdsBytes())
             return value.bytes.isEmpty() ? QStringLiteral("''") : HexLiteral(value.bytes);
     }
-    return QuoteString(escape(TextOfBytes(value.bytes)));
+    return QuoteString(escape(LosslessText(value.bytes)));
 }
 
 // One item of a key condition on a column of the result: "(name=literal)",

@@ -38,7 +38,7 @@ void TMySQLRowStream::Open(const QString &database, const QString &sql, const QS
         if (rc != 0)
             m_server.RaiseStatementError(m_handle, cancelled);
     }
-    const QByteArray statement = BytesOfText(sql);
+    const QByteArray statement = LosslessBytes(sql);
     m_server.CheckStatementSize(statement.size());
     int rc = 0;
     const bool cancelled = m_server.Run(m_handle, [&] {

@@ -779,11 +779,11 @@ QString TMySQLServer::EscapeString(MYSQL *handle, const QString &text)
     // no escaping without one.
     if (!handle)
         throw EDatabaseError(QStringLiteral("Server could not connect"));
-    const QByteArray in = BytesOfText(text);
+    const QByteArray in = LosslessBytes(text);
     QByteArray out(in.size() * 2 + 1, Qt::Uninitialized);
     const unsigned long n = m_api->realEscapeString(handle, out.data(), in.constData(), in.size());
     out.truncate(qsizetype(n));
-    return TextOfBytes(out);
+    return LosslessText(out);
 }
 
 QString TMySQLServer::QuoteIdentifier(const QString &name) const

@@ -671,6 +671,15 @@ bool TAsciiDataset::IsDataNull(const TField &field, const FieldData &data) const
     return AsciiFormat::trimBlanks(data.text()).isEmpty();
 }
 
+QString TAsciiDataset::TextFromData(const TField &field, const FieldData &data) const
+{
+    try {
+        return TDataSet::TextFromData(field, data);
+    } catch (const EConvertError &) {
+        return AsciiFormat::trimBlanks(data.text()).toString();
+    }
+}
+
 QVariant TAsciiDataset::ValueFromData(const TField &field, const FieldData &data) const
 {
     const TAsciiFieldInfo *column = ColumnOf(field);

@@ -82,6 +82,10 @@ public:
     std::unique_ptr<TBlobStream> CreateBlobStream(TField *field, TBlobStreamMode mode) override;
 
     QVariant ValueFromData(const TField &field, const FieldData &data) const override;
+    // A value the file holds that is no value of its column's kind (a port
+    // "abc" typed into the file by hand) shows as the file has it, so the
+    // user can see and correct it; reading it as a number still raises.
+    QString TextFromData(const TField &field, const FieldData &data) const override;
     bool IsDataNull(const TField &field, const FieldData &data) const override;
     StoredValue DataFromValue(const TField &field, const QVariant &value) const override;
 

@@ -46,8 +46,8 @@ TEST(ClientText, EveryByteSequenceComesBackExactly)
     };
     for (const QByteArray &b : cases) {
         SCOPED_TRACE(b.toHex().toStdString());
-        const QString text = TextOfBytes(b);
-        EXPECT_EQ(BytesOfText(text), b);
+        const QString text = LosslessText(b);
+        EXPECT_EQ(LosslessBytes(text), b);
         EXPECT_EQ(HoldsRawBytes(text), QString::fromUtf8(b).toUtf8() != b);
         // Valid UTF-8 is the ordinary text.
         if (!HoldsRawBytes(text)) {
@@ -57,7 +57,7 @@ TEST(ClientText, EveryByteSequenceComesBackExactly)
     // Text typed by a user is sent as its UTF-8.
     const QString typed = QString::fromUtf8("Stra\xC3\x9F"
                                             "e \xF0\x9F\x98\x80");
-    EXPECT_EQ(BytesOfText(typed), typed.toUtf8());
+    EXPECT_EQ(LosslessBytes(typed), typed.toUtf8());
     EXPECT_FALSE(HoldsRawBytes(typed));
 }
 
@@ -71,9 +71,9 @@ TEST(ClientText, StatementsOfAScriptKeepTheirBytes)
     for (std::size_t i = 0; i < list.size(); ++i) {
         SCOPED_TRACE(i);
         const QByteArray expected(list.at(i).data(), qsizetype(list.at(i).size()));
-        EXPECT_EQ(BytesOfText(list.Statement(i)), expected);
+        EXPECT_EQ(LosslessBytes(list.Statement(i)), expected);
     }
-    EXPECT_EQ(BytesOfText(list.Statement(0)),
+    EXPECT_EQ(LosslessBytes(list.Statement(0)),
               QByteArray("INSERT INTO t VALUES ('\xFF\xFE', 'Gr\xC3\xBC\xC3\x9F"
                          "e', '\\'\xE4');"));
 }
@@ -168,10 +168,10 @@ TEST_F(CharacterSetTest, ANewRecordLeavesUntouchedColumnsToTheServer)
     ds->Insert();
     ds->FieldByName("v")->SetAsString("given");
     ds->Post();
-    EXPECT_EQ(sent.last(), "insert into k set v='given'");
+    EXPECT_EQ(sent.last(), "insert into mysqlds_t.k set v='given'");
     ds->Insert();
     ds->Post();                                            // nothing given at all
-    EXPECT_EQ(sent.last(), "insert into k set n=DEFAULT"); // the first writable column
+    EXPECT_EQ(sent.last(), "insert into mysqlds_t.k set n=DEFAULT"); // the first writable column
     EXPECT_EQ(allRows(server, "SELECT id, n, IFNULL(v, '<NULL>'), s, IFNULL(d, '<NULL>'), b + 0 FROM k"),
               (QStringList{"1|5|given|x|<NULL>|5", "2|5|<NULL>|x|<NULL>|5"}));
     // What the grid shows after posting is what the server stored.
@@ -184,6 +184,6 @@ TEST_F(CharacterSetTest, ANewRecordLeavesUntouchedColumnsToTheServer)
     strict->Insert();
     strict->FieldByName("v")->SetAsString("no key");
     EXPECT_THROW(strict->Post(), EDatabaseError);
-    EXPECT_EQ(sent.last(), "insert into strict_k set v='no key'");
+    EXPECT_EQ(sent.last(), "insert into mysqlds_t.strict_k set v='no key'");
     EXPECT_EQ(value("SELECT COUNT(*) FROM strict_k"), "0");
 }

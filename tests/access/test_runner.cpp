@@ -2,6 +2,7 @@
 // stops the statement on the server, timeouts bound a dead peer, and a
 // connection lost in the middle of a result keeps the rows read.
 
+#include "CancellingHook.h"
 #include "ForwardingClientApi.h"
 #include "access/StatementRunner.h"
 #include "test_dataset_support.h"
@@ -34,34 +35,6 @@ public:
 private:
     QTimer m_timer;
     int m_ticks = 0;
-};
-
-// Plays the user who presses Cancel as soon as the working window would
-// show: cancels on entry and again on every tick until the call ends (a
-// cancel while a KILL is on its way is a no-op).
-class CancellingHook : public WaitingHook
-{
-public:
-    void Wait(PendingCall &call) override
-    {
-        ++waits;
-        QTimer again;
-        QObject::connect(&again, &QTimer::timeout, [&call] { call.Cancel(); });
-        again.start(50);
-        call.Cancel();
-        call.Exec(QEventLoop::ExcludeUserInputEvents);
-        if (!call.CancelError().isEmpty())
-            cancelErrors << call.CancelError();
-    }
-    int waits = 0;
-    QStringList cancelErrors;
-};
-
-struct HookScope
-{
-    explicit HookScope(WaitingHook *hook) : previous(installWaitingHook(hook)) {}
-    ~HookScope() { installWaitingHook(previous); }
-    WaitingHook *previous;
 };
 
 } // namespace

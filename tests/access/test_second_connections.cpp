@@ -2,6 +2,7 @@
 // protection: over a profile with TLS through an SSH tunnel, each reaches the
 // same server, encrypted.
 
+#include "CancellingHook.h"
 #include "ServerFixture.h"
 #include "TlsTunnelServers.h"
 
@@ -61,23 +62,6 @@ protected:
     TMySQLServer main;
     static inline extra::TlsTunnelServers *s_servers = nullptr;
     static inline QString s_why;
-};
-
-// Presses Cancel as soon as the working window would show.
-class CancellingHook : public WaitingHook
-{
-public:
-    void Wait(PendingCall &call) override
-    {
-        QTimer again;
-        QObject::connect(&again, &QTimer::timeout, [&call] { call.Cancel(); });
-        again.start(50);
-        call.Cancel();
-        call.Exec(QEventLoop::ExcludeUserInputEvents);
-        if (!call.CancelError().isEmpty())
-            errors << call.CancelError();
-    }
-    QStringList errors;
 };
 
 } // namespace
@@ -169,7 +153,7 @@ TEST_F(SecondConnections, TheCancelsKillReachesTheServerThroughTheTunnelEncrypte
         });
         installWaitingHook(previous);
         EXPECT_TRUE(cancelled);
-        EXPECT_TRUE(hook.errors.isEmpty()) << hook.errors.join('\n').toStdString();
+        EXPECT_TRUE(hook.cancelErrors.isEmpty()) << hook.cancelErrors.join('\n').toStdString();
         EXPECT_LT(clock.elapsed(), 10000);
     }
 }

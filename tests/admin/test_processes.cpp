@@ -123,7 +123,7 @@ TEST_F(ProcessTest, KillEndsTheSelectedConnectionAndRefreshesTheList)
         const QString command = Listed(victimId, "Command");
         EXPECT_TRUE(command.isNull() || command == "Killed") << command.toStdString();
         EXPECT_FALSE(q3.Active());
-        EXPECT_TRUE(q3.SQL().isEmpty());
+        EXPECT_EQ(q3.SQL(), QStringList{"SHOW TABLE STATUS"}) << "Q_3 is given back as it was lent";
         EXPECT_EQ(q3.LastSQL(), "KILL " + victimId + ";");
     });
     EXPECT_TRUE(shell.prompts.messages().isEmpty());

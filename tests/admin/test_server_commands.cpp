@@ -115,7 +115,8 @@ TEST_F(AdminTest, EachFlushSendsItsStatementOnceAndShowsItsOwnText)
         EXPECT_EQ(MonitorLines().first(), QStringLiteral("> ") + c.statement);
         EXPECT_EQ(q2.LastSQL(), c.statement);
         EXPECT_FALSE(q2.Active());
-        EXPECT_TRUE(q2.SQL().isEmpty());
+        EXPECT_EQ(q2.SQL(), QStringList{"SELECT * FROM t2"}) << "Q_2 is given back as it was lent";
+        EXPECT_EQ(q2.DatabaseName(), kDbA);
         EXPECT_EQ(shell.prompts.messages(), QStringList{main->GetText(c.text)});
         EXPECT_FALSE(main->GetText(c.text).isEmpty());
         EXPECT_FALSE(main->Working()->isVisible());
@@ -166,9 +167,10 @@ TEST_F(AdminTest, StatusAndVariablesShowTheGlobalValuesReadOnly)
             });
         }
 
+        const QStringList lent = q2.SQL();
         Run(c.item);
         EXPECT_EQ(Logged(c.statement), 1);
-        EXPECT_EQ(q2.SQL(), QStringList{c.statement});
+        EXPECT_EQ(q2.SQL(), lent) << "Q_2 is given back as it was lent";
         EXPECT_EQ(q2.DatabaseName(), kDbB); // the statements need no database
         EXPECT_FALSE(q2.Active());
         EXPECT_TRUE(shell.prompts.messages().isEmpty());

@@ -11,6 +11,7 @@
 #include "data/sql/TFSQL.h"
 #include "shell/TMySQLLoginDialog.h"
 #include "shell/WindowRegistry.h"
+#include "dataset/DataSetModel.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -324,7 +325,12 @@ TEST_F(TextsSweep, FileDialogFiltersAndThePrintedReportFollowTheLanguage)
     ASSERT_TRUE(daten && sql);
     // Each command up to its file dialog, which the user cancels.
     const std::vector<std::pair<QString, std::function<void()>>> dialogs = {
-        {"structure export", [&] { Form().M_ExportDBStrukt->trigger(); }},
+        {"structure export",
+         [&] {
+             // Its own dialog (what to export) comes first; OK leads on to the file dialog.
+             prompts.answerModal([](QObject *) { return int(QDialog::Accepted); });
+             main->MenuItem("M_ExportDBStrukt")->trigger();
+         }},
         {"SQL window load", [&] { sql->B_LadenClick(); }},
         {"SQL window save", [&] { sql->B_SpeichernClick(); }},
         {"monitor save", [&] { Popups().Savetofile1->trigger(); }},

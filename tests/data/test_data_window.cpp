@@ -42,7 +42,7 @@ protected:
         execOrFail(other,
                    {"CREATE TABLE " + kDbA +
                         ".d (id INT PRIMARY KEY, name VARCHAR(20), amount DECIMAL(30,10), "
-                        "doc JSON, flags BIT(5), pic LONGBLOB, memo TEXT)",
+                        "doc JSON, flags BIT(5), pic LONGBLOB, memo TEXT) DEFAULT CHARSET=utf8mb4",
                     "INSERT INTO " + kDbA +
                         ".d VALUES (1, 'say \"hi\"', 12345678901234567890.0123456789, '{\"a\": [1, 2]}', "
                         "b'10101', X'00FF10', 'first'),"
@@ -459,11 +459,12 @@ TEST_F(DataWindowTest, DeletingARowAsksFirstAndATableThatCannotBeOpenedShowsNoWi
 
     execOrFail(other, {"DROP TABLE " + kDbA + ".d"});
     prompts.clear();
+    const QStringList lent = Q2().SQL();
     main->Commands().Run(Form().M_Inhalt); // no modal window is asked for
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_TRUE(prompts.messages().first().contains("doesn't exist")) << LastMessage().toStdString();
     EXPECT_FALSE(Q2().Active());
-    EXPECT_TRUE(Q2().MacroByName("LIMIT").Value().isEmpty());
+    EXPECT_EQ(Q2().SQL(), lent) << "Q_2 is given back as it was lent";
 }
 
 TEST_F(DataWindowTest, ItOpensAgainWhereTheUserLeftIt)

@@ -143,7 +143,9 @@ protected:
 };
 
 // What the grid shows of t1 after the fixture's rows are in.
-const QStringList kT1 = {"1|Anna|1|first line\u2026", "2|Bert||", "3|||"};
+// The content command's grid is editable with its detail panel: a memo
+// column shows the marker there, the value shows in the panel.
+const QStringList kT1 = {"1|Anna|1|(MEMO)", "2|Bert||(Memo)", "3|||(Memo)"};
 
 } // namespace
 
@@ -234,7 +236,8 @@ TEST_F(JourneyTest, EveryCommandLeavesTheDataWindowTheSqlWindowAndF5Working)
              QStringList seen;
              AnswerDataWindow(&seen);
              Run("M_QueryBuilder");
-             EXPECT_EQ(seen, (QStringList{"Anna", "Bert", ""}));
+             seen.sort(); // the builder's SELECT has no ORDER BY
+             EXPECT_EQ(seen, (QStringList{"", "Anna", "Bert"}));
          }},
         {"status",
          [&] {

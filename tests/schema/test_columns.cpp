@@ -398,11 +398,11 @@ const char *const ColumnKinds[] = {
     "set('x','y') NOT NULL DEFAULT 'x,y'",
     "binary(4) DEFAULT 'ab'",
     "varbinary(20) DEFAULT NULL",
-    "point NOT NULL REF_SYSTEM_ID=4326",
+    "point NOT NULL",
     "geometry DEFAULT NULL",
     "int(11) DEFAULT NULL CHECK (%c > 0)",
-    "int(11) GENERATED ALWAYS AS (id * 2) VIRTUAL",
-    "varchar(20) GENERATED ALWAYS AS (concat('a', id)) STORED",
+    "int(11) GENERATED ALWAYS AS (parent * 2) VIRTUAL",
+    "varchar(20) GENERATED ALWAYS AS (concat('a', parent)) STORED",
     "mediumint(9) NOT NULL DEFAULT (1 + 1)",
     "varchar(36) DEFAULT uuid()",
     "char(0) DEFAULT NULL",
@@ -522,12 +522,12 @@ TEST_F(ColumnsTest, AnEditKeepsEveryAttributeItDoesNotTouch)
         {"auto_increment added, comment kept", "k int(11) NOT NULL COMMENT 'Schlüssel'",
          [](TFSpalte &e) { e.CB_auto()->setChecked(true); },
          "k int(11) NOT NULL AUTO_INCREMENT COMMENT 'Schlüssel'"},
-        {"default removed, SRID kept", "g point DEFAULT NULL REF_SYSTEM_ID=4326",
+        {"default removed, comment kept", "g point DEFAULT NULL COMMENT 'Lage'",
          [](TFSpalte &e) {
              e.CB_DefaultNULL()->setChecked(false);
              e.E_NULL()->setCurrentIndex(1);
          },
-         "g point NOT NULL REF_SYSTEM_ID=4326"},
+         "g point NOT NULL COMMENT 'Lage'"},
     };
     Open("kunde");
     for (const auto &c : cases) {

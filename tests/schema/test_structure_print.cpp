@@ -37,16 +37,21 @@ bool HasPdfReader()
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
 }
 
-// Every page has the title, the date line and its own page number.
-void ExpectHeaders(const QStringList &pages, const QString &title)
+// Every page has the title, the date line and its own page number, in the
+// labels given (the program's language, or a bare report's own).
+void ExpectHeaders(const QStringList &pages, const QString &title, const QString &dateLabel = QStringLiteral("Stand:"),
+                   const QString &pageLabel = QStringLiteral("Seite:"),
+                   const QString &firstHeading = QStringLiteral("Feldname"))
 {
     for (int i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(i + 1);
         EXPECT_TRUE(pages[i].contains(title));
-        EXPECT_TRUE(pages[i].contains(QStringLiteral("Stand:")));
-        EXPECT_TRUE(pages[i].contains(QRegularExpression(QStringLiteral("Seite:\\s+%1\\b").arg(i + 1))))
+        EXPECT_TRUE(pages[i].contains(dateLabel));
+        EXPECT_TRUE(pages[i].contains(
+            QRegularExpression(QStringLiteral("%1\\s+%2\\b").arg(QRegularExpression::escape(pageLabel)).arg(i + 1))))
             << pages[i].left(400).toStdString();
-        for (const char *heading : {"Feldname", "Type", "Default", "Null", "Extra", "Key"})
+        EXPECT_TRUE(pages[i].contains(firstHeading)) << firstHeading.toStdString();
+        for (const char *heading : {"Type", "Default", "Null", "Extra", "Key"})
             EXPECT_TRUE(pages[i].contains(QLatin1String(heading))) << heading;
     }
 }
@@ -163,7 +168,7 @@ TEST(StructureReportPages, AnEmptyReportIsOnePageWithItsHeader)
     }
     const QStringList pages = PdfPages(path);
     ASSERT_EQ(pages.size(), 1);
-    ExpectHeaders(pages, report.title);
+    ExpectHeaders(pages, report.title, report.dateLabel, report.pageLabel, report.headings.value(0));
 }
 
 // A text longer than its column wraps inside it and makes its row taller:

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kFirstTextId = 9001;
 // 9001..9134 are the original message texts; ours follow from 9135 on.
-constexpr int kLastTextId = 9499;
+constexpr int kLastTextId = 9999;
 const QStringList kLanguages = {QStringLiteral("Deutsch"), QStringLiteral("English")};
 
 QString sourceDir()
@@ -288,7 +288,7 @@ TEST_F(LanFileTest, KeysAndValuesFollowTheScheme)
             const QString where = language + QStringLiteral(": ") + key;
             const KeyKind kind = classifyKey(key);
             if (kind.kind == KeyKind::Invalid) {
-                problems << where + QStringLiteral(" is neither a text id 9001..9499 nor a tag + cap/hint");
+                problems << where + QStringLiteral(" is neither a text id 9001..9999 nor a tag + cap/hint");
                 continue;
             }
             // A tag's caption and hint come as a pair: ChangeLan sets both.
@@ -414,7 +414,7 @@ TEST(LanFileScanners, PlaceholdersAndKeyKinds)
     EXPECT_EQ(placeholders(QStringLiteral("Tabelle %s löschen, 100%% sicher, %d Zeilen")),
               QStringList({QStringLiteral("%s"), QStringLiteral("%d")}));
     EXPECT_EQ(classifyKey(QStringLiteral("9001")).kind, KeyKind::TextId);
-    EXPECT_EQ(classifyKey(QStringLiteral("9500")).kind, KeyKind::Invalid);
+    EXPECT_EQ(classifyKey(QStringLiteral("10000")).kind, KeyKind::Invalid);
     EXPECT_EQ(classifyKey(QStringLiteral("502cap")).kind, KeyKind::Caption);
     EXPECT_EQ(classifyKey(QStringLiteral("163hint")).number, 163);
     EXPECT_EQ(classifyKey(QStringLiteral("502caption")).kind, KeyKind::Invalid);

@@ -372,7 +372,7 @@ void DatabaseTree::BaueListe()
 
 void DatabaseTree::FindInUnlistedDatabases()
 {
-    QTreeWidget *tree = FrameControls(m_main).DB_Tree;
+    QTreeWidget *tree = TreeControls(m_main).DB_Tree;
     const QString text = m_navigation->FilterText();
     // What an earlier search found goes first.
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {

@@ -38,7 +38,7 @@ QStringList keptWhole(const QString &statement)
 
 } // namespace
 
-SqlScript::SqlScript(const QString &text) : m_utf8(BytesOfText(text).toStdString())
+SqlScript::SqlScript(const QString &text) : m_utf8(LosslessBytes(text).toStdString())
 {
     m_statements.Split(m_utf8);
 }

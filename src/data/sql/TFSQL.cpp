@@ -126,13 +126,13 @@ void TFSQL::showEvent(QShowEvent *event)
 QString TFSQL::Text() const
 {
     const std::string_view bytes = TextUtf8();
-    return TextOfBytes(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return LosslessText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 void TFSQL::SetText(const QString &text)
 {
     if (HoldsRawBytes(text))
-        setBytes(BytesOfText(text));
+        setBytes(LosslessBytes(text));
     else
         ui->M_SQL->setText(text);
 }

@@ -35,7 +35,7 @@ public:
     // disabled.
     void SetQueryBuilder(std::function<bool(QStringList &lines)> builder);
 
-    // The editor's text; bytes that are no UTF-8 are escaped as TextOfBytes
+    // The editor's text; bytes that are no UTF-8 are escaped as LosslessText
     // does (access/ClientText.h), and SetText takes them back so.
     QString Text() const;
     // The editor's bytes (UTF-8 where typed), without a copy: valid until

@@ -74,14 +74,13 @@ TEST_F(MainWindowTest, TheSummaryLineFollowsTheLanguageAndShowsNothingForStateme
     switchTo("English");
     TMySQLDataset &q2 = main->Q_2();
     q2.SetDatabaseName(kDbA);
-    q2.ExecuteSQL("UPDATE t2 SET x = x + 1");
-    q2.ExecuteSQL("SELECT 1"); // shows the count of the UPDATE
+    q2.ExecuteSQL("UPDATE t2 SET x = x + 1"); // the count of the statement that ended
     const QString english = Form().P_Query->Caption();
     EXPECT_TRUE(english.endsWith(" 2")) << english.toStdString();
     switchTo("Deutsch");
     EXPECT_EQ(Form().P_Query->Caption(), main->GetText(9133) + " 2");
     EXPECT_NE(Form().P_Query->Caption(), english);
-    q2.ExecuteSQL("SELECT 2"); // the SELECT before has no count
+    q2.ExecuteSQL("SELECT 2"); // a SELECT has no count
     EXPECT_EQ(Form().P_Query->Caption(), QString());
 }
 

@@ -5,6 +5,7 @@
 #include "app/profiles/TFPasswort.h"
 #include "app/profiles/TFProfile.h"
 #include "app/profiles/TFSelectProf.h"
+#include "support/TypeText.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -42,13 +43,6 @@ QStringList treeDatabases(TFMain &main)
 }
 
 // Types into a line edit as a user would (the bindings listen to textEdited).
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setText(text);
-    emit edit->textEdited(text);
-    emit edit->editingFinished();
-}
-
 // Answers the login prompt.
 std::function<int(QObject *)> login(const QString &user, const QString &password, int result = 1,
                                     std::function<void(TFPasswort *)> check = {})
@@ -139,12 +133,12 @@ TEST_F(ProfileConnect, ANewProfileFromTheProfileWindowConnectsAndItsPasswordGoes
             return 0;
         window->findChild<QPushButton *>(QStringLiteral("B_Neu"))->click();
         EXPECT_TRUE(window->EditPanelShown());
-        type(Child<QLineEdit>(*window, "E_Profil"), QStringLiteral("Mine"));
-        type(Child<QLineEdit>(*window, "E_Server"), server().host);
-        type(Child<QLineEdit>(*window, "E_User"), server().user);
-        type(Child<QLineEdit>(*window, "E_PW"), password);
-        type(Child<QLineEdit>(*window, "E_Port"), QString::number(server().port));
-        type(Child<QLineEdit>(*window, "E_DB"), QString::fromUtf8(kDbA));
+        typeText(Child<QLineEdit>(*window, "E_Profil"), QStringLiteral("Mine"));
+        typeText(Child<QLineEdit>(*window, "E_Server"), server().host);
+        typeText(Child<QLineEdit>(*window, "E_User"), server().user);
+        typeText(Child<QLineEdit>(*window, "E_PW"), password);
+        typeText(Child<QLineEdit>(*window, "E_Port"), QString::number(server().port));
+        typeText(Child<QLineEdit>(*window, "E_DB"), QString::fromUtf8(kDbA));
         EXPECT_EQ(Child<QLineEdit>(*window, "E_PW")->echoMode(), QLineEdit::Password);
         window->findChild<QPushButton *>(QStringLiteral("B_OK"))->click();
         return window->result();
@@ -297,7 +291,7 @@ TEST_F(ProfileConnect, WithoutKeyringATypedPasswordServesThisRunOnlyAndNeverReac
         if (!window)
             return 0;
         Click(*window, "B_Bearbeiten");
-        type(Child<QLineEdit>(*window, "E_PW"), server().password);
+        typeText(Child<QLineEdit>(*window, "E_PW"), server().password);
         Click(*window, "B_OK");
         return window->result();
     });

@@ -6,6 +6,7 @@
 
 #include "app/profiles/ProfileConnection.h"
 #include "app/profiles/TFProfile.h"
+#include "support/TypeText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,13 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setText(text);
-    emit edit->textEdited(text);
-    emit edit->editingFinished();
-}
 
 // One sshd for the suite, leading to the shared test server.
 class ProfileRoute : public ::testing::Test
@@ -104,16 +98,16 @@ TEST_F(ProfileRoute, ATunnelSetInTheProfileWindowIsTestedThenUsedAndTheTitleName
             return 0;
         window->show();
         Click(*window, "B_Neu");
-        type(Child<QLineEdit>(*window, "E_Profil"), QStringLiteral("Tunnelled"));
+        typeText(Child<QLineEdit>(*window, "E_Profil"), QStringLiteral("Tunnelled"));
         // The database server as the SSH server sees it.
-        type(Child<QLineEdit>(*window, "E_Server"), server.host);
-        type(Child<QLineEdit>(*window, "E_User"), server.user);
-        type(Child<QLineEdit>(*window, "E_PW"), server.password);
-        type(Child<QLineEdit>(*window, "E_Port"), QString::number(server.port));
-        type(Child<QLineEdit>(*window, "E_SshHost"), QStringLiteral("127.0.0.1"));
-        type(Child<QLineEdit>(*window, "E_SshPort"), QString::number(s_sshd->Port()));
-        type(Child<QLineEdit>(*window, "E_SshUser"), extra::SshServer::UserName());
-        type(Child<QLineEdit>(*window, "E_SshKey"), s_sshd->UserKey());
+        typeText(Child<QLineEdit>(*window, "E_Server"), server.host);
+        typeText(Child<QLineEdit>(*window, "E_User"), server.user);
+        typeText(Child<QLineEdit>(*window, "E_PW"), server.password);
+        typeText(Child<QLineEdit>(*window, "E_Port"), QString::number(server.port));
+        typeText(Child<QLineEdit>(*window, "E_SshHost"), QStringLiteral("127.0.0.1"));
+        typeText(Child<QLineEdit>(*window, "E_SshPort"), QString::number(s_sshd->Port()));
+        typeText(Child<QLineEdit>(*window, "E_SshUser"), extra::SshServer::UserName());
+        typeText(Child<QLineEdit>(*window, "E_SshKey"), s_sshd->UserKey());
         Click(*window, "B_Test");
         testResult = Child<QLabel>(*window, "L_TestResult")->text();
         Click(*window, "B_OK");
@@ -176,7 +170,7 @@ TEST_F(ProfileRoute, TestConnectionSaysWhyAndLeavesTheMainConnectionAlone)
         SCOPED_TRACE(c.what);
         Click(*window, "B_Bearbeiten");
         if (!c.password.isEmpty())
-            type(Child<QLineEdit>(*window, "E_PW"), c.password);
+            typeText(Child<QLineEdit>(*window, "E_PW"), c.password);
         auto *mode = Child<QComboBox>(*window, "C_TlsMode");
         mode->setCurrentIndex(c.mode);
         emit mode->activated(c.mode);

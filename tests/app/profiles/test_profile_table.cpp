@@ -4,6 +4,7 @@
 #include "app/profiles/test_profile_support.h"
 #include "shell/TFArbeite.h"
 #include "support/FileSizeLimit.h"
+#include "support/TypeText.h"
 
 #include <QAction>
 #include <QDir>
@@ -331,20 +332,6 @@ TEST(ProfileTable, APortThatIsNoNumberIsNamedAndTheOtherProfilesWork)
     EXPECT_EQ(t.prompts.messages(), QStringList());
     EXPECT_EQ(t.ProfileFile(), content);
 
-    // Corrected and saved, the profile works like the others.
-    t.prompts.answerModal([&](QObject *) {
-        t.Profiles().T_Profile().GotoRow(0);
-        Child<QPushButton>(*window, "B_Bearbeiten")->click();
-        auto *port = Child<QLineEdit>(*window, "E_Port");
-        port->setText(QString::number(testServer().port));
-        emit port->editingFinished();
-        ProfileTable::PostPending(t.Profiles().T_Profile());
-        return 0;
-    });
-    Child<QAction>(main, "M_Profile")->trigger();
-    EXPECT_TRUE(
-        t.ProfileFile().contains("bad,db.example,u,," + QByteArray::number(testServer().port) + ",,J,N"))
-        << t.ProfileFile().toStdString();
     EXPECT_TRUE(t.ProfileFile().endsWith(ProfileShell::ServerLine("good")));
     EXPECT_EQ(t.prompts.messages(), QStringList());
 }

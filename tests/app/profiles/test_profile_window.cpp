@@ -6,6 +6,7 @@
 #include "app/profiles/TFProfile.h"
 #include "app/profiles/TFSelectProf.h"
 #include "helpinfo/TFHilfe.h"
+#include "support/TypeText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,13 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setText(text);
-    emit edit->textEdited(text);
-    emit edit->editingFinished();
-}
 
 // A shell without a connection at start, with two profiles, and its profile window.
 struct WindowTest
@@ -90,9 +84,9 @@ TEST(ProfileWindow, NewProfileTakesTheDefaultsAndAPortThatIsNoNumberCannotBePost
     EXPECT_EQ(Child<QLineEdit>(*w.window, "E_Port")->text(), QStringLiteral("3306"));
     EXPECT_TRUE(Child<QCheckBox>(*w.window, "DB_kompress")->isChecked());
     EXPECT_FALSE(Child<QCheckBox>(*w.window, "DB_loginpw")->isChecked());
-    type(Child<QLineEdit>(*w.window, "E_Profil"), QStringLiteral("three"));
+    typeText(Child<QLineEdit>(*w.window, "E_Profil"), QStringLiteral("three"));
     // The refusal comes in the user's language; the input stays for correcting.
-    type(Child<QLineEdit>(*w.window, "E_Port"), QStringLiteral("80x"));
+    typeText(Child<QLineEdit>(*w.window, "E_Port"), QStringLiteral("80x"));
     EXPECT_EQ(w.t.prompts.messages(), QStringList{QStringLiteral("'80x' ist keine gültige ganze Zahl.")});
     EXPECT_EQ(Child<QLineEdit>(*w.window, "E_Port")->text(), QStringLiteral("80x"));
     EXPECT_EQ(w.window->focusWidget(), Child<QLineEdit>(*w.window, "E_Port"));
@@ -100,7 +94,7 @@ TEST(ProfileWindow, NewProfileTakesTheDefaultsAndAPortThatIsNoNumberCannotBePost
     EXPECT_NE(w.window->result(), QDialog::Accepted);
     EXPECT_EQ(w.t.prompts.messages().size(), 2);
     EXPECT_FALSE(w.t.ProfileFile().contains("three"));
-    type(Child<QLineEdit>(*w.window, "E_Port"), QStringLiteral("3307"));
+    typeText(Child<QLineEdit>(*w.window, "E_Port"), QStringLiteral("3307"));
     Click(*w.window, "B_OK");
     EXPECT_EQ(w.window->result(), QDialog::Accepted);
     EXPECT_TRUE(w.t.ProfileFile().endsWith("three,,,,3307,,J,N\r\n"));
@@ -127,8 +121,8 @@ TEST(ProfileWindow, ClosingWithoutOkDropsThePendingEditAndTheTypedPassword)
     WindowTest w;
     w.t.prompts.answerModal([&](QObject *) {
         Click(*w.window, "B_Bearbeiten");
-        type(Child<QLineEdit>(*w.window, "E_Server"), QStringLiteral("elsewhere"));
-        type(Child<QLineEdit>(*w.window, "E_PW"), QStringLiteral("typed-secret"));
+        typeText(Child<QLineEdit>(*w.window, "E_Server"), QStringLiteral("elsewhere"));
+        typeText(Child<QLineEdit>(*w.window, "E_PW"), QStringLiteral("typed-secret"));
         return 0;
     });
     Child<QAction>(w.t.Shell().Main(), "M_Profile")->trigger();
@@ -143,28 +137,28 @@ TEST(ProfilePasswords, RenamingAndDeletingAProfileMoveAndForgetItsPassword)
 {
     WindowTest w;
     Click(*w.window, "B_Bearbeiten");
-    type(Child<QLineEdit>(*w.window, "E_PW"), QStringLiteral("pw-one"));
+    typeText(Child<QLineEdit>(*w.window, "E_PW"), QStringLiteral("pw-one"));
     Click(*w.window, "B_OK");
     EXPECT_EQ(w.t.keyring.Entries(),
               (QHash<QString, QString>{{QStringLiteral("one|h1|3306|u1"), QStringLiteral("pw-one")}}));
     EXPECT_FALSE(w.t.ProfileFile().contains("pw-one"));
 
-    type(Child<QLineEdit>(*w.window, "E_Profil"), QStringLiteral("uno"));
+    typeText(Child<QLineEdit>(*w.window, "E_Profil"), QStringLiteral("uno"));
     Click(*w.window, "B_OK");
     EXPECT_EQ(w.t.keyring.Entries(),
               (QHash<QString, QString>{{QStringLiteral("uno|h1|3306|u1"), QStringLiteral("pw-one")}}));
 
     // Another account under the same name: the password follows.
-    type(Child<QLineEdit>(*w.window, "E_User"), QStringLiteral("u|x"));
+    typeText(Child<QLineEdit>(*w.window, "E_User"), QStringLiteral("u|x"));
     Click(*w.window, "B_OK");
     EXPECT_EQ(w.t.keyring.Entries(),
               (QHash<QString, QString>{{QStringLiteral("uno|h1|3306|u\\|x"), QStringLiteral("pw-one")}}));
-    type(Child<QLineEdit>(*w.window, "E_User"), QStringLiteral("u1"));
+    typeText(Child<QLineEdit>(*w.window, "E_User"), QStringLiteral("u1"));
     Click(*w.window, "B_OK");
 
     // Renamed and given a new password in one edit.
-    type(Child<QLineEdit>(*w.window, "E_Profil"), QStringLiteral("eins"));
-    type(Child<QLineEdit>(*w.window, "E_PW"), QStringLiteral("pw-eins"));
+    typeText(Child<QLineEdit>(*w.window, "E_Profil"), QStringLiteral("eins"));
+    typeText(Child<QLineEdit>(*w.window, "E_PW"), QStringLiteral("pw-eins"));
     Click(*w.window, "B_OK");
     EXPECT_EQ(w.t.keyring.Entries(),
               (QHash<QString, QString>{{QStringLiteral("eins|h1|3306|u1"), QStringLiteral("pw-eins")}}));

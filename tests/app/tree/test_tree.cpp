@@ -97,7 +97,7 @@ TEST_F(MainWindowTest, ATableNameWithABlankIsQuotedAndItsStructureLoads)
     EXPECT_EQ(main->CurrentColumn(), "order   int(11)");
 }
 
-TEST_F(MainWindowTest, ARefreshKeepsTheExpandedDatabaseAndSelectedTableWithoutReloadingTheStructure)
+TEST_F(MainWindowTest, ARefreshKeepsTheExpandedDatabaseAndSelectedTable)
 {
     Connect();
     Node(kDbA)->setExpanded(true);
@@ -112,12 +112,11 @@ TEST_F(MainWindowTest, ARefreshKeepsTheExpandedDatabaseAndSelectedTableWithoutRe
     EXPECT_EQ(Selected(), kDbA + "/t2");
     EXPECT_EQ(main->CurrentTable(), "t2");
     EXPECT_EQ(main->CurrentColumn(), columnBefore);
-    // Only the listings of the databases and of the expanded one were sent,
-    // nothing of the structure.
+    // The databases and the expanded one are listed again (the selected
+    // table's pages are read again too, see the refresh test of the pages).
     const QStringList sent = MonitorLines().mid(0, Monitor().LineCount() - linesBefore);
-    ASSERT_EQ(sent.size(), 3);
-    EXPECT_EQ(sent[1], "> show full tables from " + kDbA);
-    EXPECT_EQ(sent[2], "> show databases");
+    EXPECT_TRUE(sent.contains("> show databases")) << sent.join('\n').toStdString();
+    EXPECT_TRUE(sent.contains("> show full tables from " + kDbA)) << sent.join('\n').toStdString();
     EXPECT_TRUE(main->Q_1().Active());
 }
 

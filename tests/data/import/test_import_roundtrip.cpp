@@ -24,7 +24,7 @@ TEST_F(ImportRoundTrip, EveryFormatWithWriterAndReaderGivesTheTableBack)
     Connect();
     const QString columns =
         "(id INT PRIMARY KEY, txt TEXT, vc VARCHAR(40), d DECIMAL(30,10), f DOUBLE, "
-        "day DATE, dt DATETIME(6), flag BIT(1), big BIGINT UNSIGNED, bits BIT(8), blob BLOB, yr YEAR, "
+        "day DATE, dt DATETIME(6), flag BIT(1), big BIGINT UNSIGNED, bits BIT(8), `blob` BLOB, yr YEAR, "
         "n DECIMAL(8,3)) DEFAULT CHARSET=utf8mb4";
     execOrFail(other,
                {"CREATE TABLE " + kDbA + ".src " + columns,
@@ -37,8 +37,8 @@ TEST_F(ImportRoundTrip, EveryFormatWithWriterAndReaderGivesTheTableBack)
                     "(3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"});
     // What a format cannot hold, compared through what it keeps: the
     // columns as the file gives them back, with the reason.
-    const QString all = "id, txt, vc, d, f, day, dt, flag, big, HEX(bits), HEX(blob), yr, n";
-    const QString rest = ", HEX(bits), HEX(blob), yr, n";
+    const QString all = "id, txt, vc, d, f, day, dt, flag, big, HEX(bits), HEX(`blob`), yr, n";
+    const QString rest = ", HEX(bits), HEX(`blob`), yr, n";
     struct Limit
     {
         QString columns;

@@ -152,7 +152,7 @@ TEST_F(ImportValues, AValueThatReadsEitherWayFailsItsRowInFileOrder)
 TEST_F(ImportValues, BitBinaryAndYearColumnsTakeWhatTheFileMeans)
 {
     execOrFail(other, {"CREATE TABLE " + kDbA +
-                       ".b (id INT PRIMARY KEY, k BIT(8), flag BIT(1), blob BLOB, yr YEAR) ENGINE=InnoDB"});
+                       ".b (id INT PRIMARY KEY, k BIT(8), flag BIT(1), `blob` BLOB, yr YEAR) ENGINE=InnoDB"});
     struct Case
     {
         const char *name;
@@ -173,7 +173,7 @@ TEST_F(ImportValues, BitBinaryAndYearColumnsTakeWhatTheFileMeans)
         ImportWithDefaults("b", WriteFile(QLatin1String(k.name), k.file));
         EXPECT_TRUE(shell.prompts.messages().isEmpty()) << shell.prompts.messages().join('\n').toStdString();
         EXPECT_EQ(
-            allRows(other, "SELECT id, HEX(k), flag + 0, HEX(blob), yr FROM " + kDbA + ".b ORDER BY id"),
+            allRows(other, "SELECT id, HEX(k), flag + 0, HEX(`blob`), yr FROM " + kDbA + ".b ORDER BY id"),
             QStringList({"1|FF|1|0D0A09225C27|2026", "2|31|0||0000", "3|A|1|00FF|1999"}));
     }
 }

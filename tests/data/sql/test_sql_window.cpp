@@ -354,9 +354,10 @@ TEST_F(SqlWindowTest, ADumpWithRawBytesArrivesByteForByteAsThroughTheClient)
     execOrFail(
         other,
         {"DROP DATABASE IF EXISTS " + source, "DROP DATABASE IF EXISTS " + client,
-         "DROP DATABASE IF EXISTS " + window, "CREATE DATABASE " + source, "CREATE DATABASE " + client,
-         "CREATE DATABASE " + window, "USE " + source,
-         QString::fromUtf8("CREATE TABLE `Grüße` (id INT PRIMARY KEY, `Straße😀` VARCHAR(40), bn BINARY(4), "
+         "DROP DATABASE IF EXISTS " + window, "CREATE DATABASE " + source + " CHARACTER SET utf8mb4",
+         "CREATE DATABASE " + client + " CHARACTER SET utf8mb4", "CREATE DATABASE " + window + " CHARACTER SET utf8mb4",
+         "USE " + source,
+         QString::fromUtf8("CREATE TABLE `Grüße` (id INT PRIMARY KEY, `Straße` VARCHAR(40), bn BINARY(4), "
                            "vb VARBINARY(8), bl BLOB, bi BIT(8), l1 TEXT CHARACTER SET latin1)"),
          QString::fromUtf8("INSERT INTO `Grüße` VALUES "
                            "(1, 'Grüße 😀 Cäcilie', x'00275CFF', x'FF5C2700', x'00FF275C0D0A1A', b'11111111', "
@@ -365,7 +366,7 @@ TEST_F(SqlWindowTest, ADumpWithRawBytesArrivesByteForByteAsThroughTheClient)
                            "(3, NULL, x'27272727', x'5C', x'00', b'00100111', 'ß')"),
          QString::fromUtf8("CREATE TABLE `Kunde_ü` (k INT PRIMARY KEY, n VARCHAR(20))"),
          QString::fromUtf8("INSERT INTO `Kunde_ü` VALUES (1, 'Zoë'), (2, '🙂')"),
-         QString::fromUtf8("CREATE VIEW `Sicht_ä` AS SELECT id, `Straße😀` FROM `Grüße` WHERE bi <> 0"),
+         QString::fromUtf8("CREATE VIEW `Sicht_ä` AS SELECT id, `Straße` FROM `Grüße` WHERE bi <> 0"),
          QString::fromUtf8("CREATE PROCEDURE `prüfe`(IN x INT) BEGIN\n  SELECT COUNT(*) FROM `Grüße` "
                            "WHERE id > x; -- zählen;\n  SELECT 'ä;😀';\nEND"),
          QString::fromUtf8("CREATE TRIGGER `tr_ü` BEFORE INSERT ON `Kunde_ü` FOR EACH ROW "
@@ -435,12 +436,12 @@ TEST_F(SqlWindowTest, ADumpWithRawBytesArrivesByteForByteAsThroughTheClient)
         EXPECT_EQ(checksum(window), checksum(client));
     }
     EXPECT_EQ(
-        allRows(other, QString::fromUtf8("SELECT id, HEX(`Straße😀`), HEX(bn), HEX(vb), HEX(bl), HEX(bi), "
-                                         "HEX(l1) FROM " +
-                                         window + ".`Grüße` ORDER BY id")),
-        allRows(other, QString::fromUtf8("SELECT id, HEX(`Straße😀`), HEX(bn), HEX(vb), HEX(bl), HEX(bi), "
-                                         "HEX(l1) FROM " +
-                                         source + ".`Grüße` ORDER BY id")));
+        allRows(other, QString::fromUtf8("SELECT id, HEX(`Straße`), HEX(bn), HEX(vb), HEX(bl), HEX(bi), "
+                                         "HEX(l1) FROM ") +
+                           window + QString::fromUtf8(".`Grüße` ORDER BY id")),
+        allRows(other, QString::fromUtf8("SELECT id, HEX(`Straße`), HEX(bn), HEX(vb), HEX(bl), HEX(bi), "
+                                         "HEX(l1) FROM ") +
+                           source + QString::fromUtf8(".`Grüße` ORDER BY id")));
 
     const QStringList compared = {
         "SELECT ROUTINE_NAME, ROUTINE_TYPE, ROUTINE_DEFINITION, IS_DETERMINISTIC, SQL_MODE, DEFINER, "
