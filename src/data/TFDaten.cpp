@@ -347,7 +347,14 @@ void TFDaten::unbindDetail()
 void TFDaten::ColumnChanged(int column)
 {
     ui->P_Daten->setVisible(m_detailPanel);
-    postPending();
+    // Another column stores the row being edited, as another row does. A new
+    // record nothing was given to yet stays open: the grid moves its current
+    // cell onto the record as it is appended, and posting it then would write
+    // a row the user has not typed (or be refused for a field without a
+    // default) before the first value is in.
+    const TMySQLDataset &q = q2();
+    if (!(q.State() == dsInsert && !q.Modified()))
+        postPending();
     TField *field = m_model->FieldOfColumn(column);
     // By the column's kind: a long text gets the text editor, binary data
     // the picture view, anything else the line.

@@ -20,9 +20,11 @@
 #include "shell/TFArbeite.h"
 #include "shell/WindowRegistry.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,6 +138,31 @@ protected:
         return m;
     }
 
+    // A structure export as the user goes through it: the export's own
+    // dialog (structure only, or structure and rows), then the file. The end
+    // reports, once, what was written to that file; the rows are in the file
+    // only when they were asked for.
+    void ExportStructure(const char *item, const QString &path, bool withData)
+    {
+        prompts.answerModal([withData](QObject *form) {
+            EXPECT_EQ(form->objectName(), "TFStructureExport");
+            auto *choice = form->findChild<QRadioButton *>(withData ? "RB_StructureAndData" : "RB_Structure");
+            EXPECT_NE(choice, nullptr);
+            if (!choice)
+                return 0;
+            choice->setChecked(true);
+            return 1;
+        });
+        prompts.answerFile(path);
+        EXPECT_TRUE(Run(item));
+        const QStringList m = Messages();
+        EXPECT_EQ(m.size(), 1) << m.join('\n').toStdString();
+        EXPECT_TRUE(m.value(0).contains(QDir::toNativeSeparators(path))) << m.join('\n').toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(file.readAll().contains("INSERT INTO"), withData);
+    }
+
     ScriptedPrompts &prompts = shell.prompts;
     TFDaten *daten = nullptr;
     TFSQL *sql = nullptr;
@@ -173,20 +200,17 @@ TEST_F(JourneyTest, EveryCommandLeavesTheDataWindowTheSqlWindowAndF5Working)
         {"structure export",
          [&] {
              Click(kDbA);
-             prompts.answerFile(files.filePath("db.sql"));
-             Run("M_ExportDBStrukt");
+             ExportStructure("M_ExportDBStrukt", files.filePath("db.sql"), false);
          }},
         {"structure export with data",
          [&] {
              Click(kDbA);
-             prompts.answerFile(files.filePath("dbdata.sql"), 3);
-             Run("M_ExportDBStrukt");
+             ExportStructure("M_ExportDBStrukt", files.filePath("dbdata.sql"), true);
          }},
         {"table structure export",
          [&] {
              Click(kDbA, "t1");
-             prompts.answerFile(files.filePath("t1.sql"));
-             Run("M_TabStruktExport");
+             ExportStructure("M_TabStruktExport", files.filePath("t1.sql"), false);
          }},
         {"import",
          [&] {
@@ -379,11 +403,10 @@ TEST_F(JourneyTest, DayOne)
             for (int i = 0; i < list->count(); ++i)
                 if (list->item(i)->data(Qt::UserRole).toString() == "csv")
                     list->setCurrentRow(i);
+            // CSV is the RFC's dialect: comma, double quote, values as the
+            // server writes them; only the title row is a choice.
             formats::Settings s = wizard->Settings();
             s.titleRow = true;
-            s.delimiter = u';';
-            s.decimalSeparator = ".";
-            s.thousandsSeparator = "";
             wizard->SetSettings(s);
             return 1;
         });
@@ -400,7 +423,7 @@ TEST_F(JourneyTest, DayOne)
             return 0;
         formats::ReadSettings s;
         s.titleRow = true;
-        s.delimiter = u';';
+        s.delimiter = u',';
         wizard->SetFileName(csv);
         wizard->SetSettings(s, false);
         return 1;
@@ -409,21 +432,28 @@ TEST_F(JourneyTest, DayOne)
     Messages();
     EXPECT_EQ(Rows("qzj_shop.copy"), typed);
 
-    // The structure with its data, read back by the command-line client.
+    // The structure with its data: the typed rows are in the script.
     const QString dump = files.filePath("shop.sql");
     Click("qzj_shop");
-    prompts.answerFile(dump, 3);
-    ASSERT_TRUE(Run("M_ExportDBStrukt"));
-    EXPECT_EQ(Messages(), QStringList());
-    EXPECT_TRUE(QFile::exists(dump));
+    ExportStructure("M_ExportDBStrukt", dump, true);
+    {
+        QFile file(dump);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray script = file.readAll();
+        EXPECT_TRUE(script.contains("'Spoon'")) << script.left(2000).data();
+    }
 
     // The data window again, and a procedure with two results.
     EXPECT_EQ(Content("qzj_shop", "items"),
               (QStringList{"1|Tea|3.50|(MEMO)", "2|Mug|12.00|(Memo)", "3|Spoon||(Memo)"}));
-    Sql("CREATE PROCEDURE qzj_shop.two() BEGIN SELECT name FROM qzj_shop.items ORDER BY id; "
-        "SELECT COUNT(*) AS n FROM qzj_shop.items; END",
+    // A body with ";" in it is written between DELIMITER lines, as for the
+    // command-line client.
+    Sql("DELIMITER $$\n"
+        "CREATE PROCEDURE qzj_shop.two() BEGIN SELECT name FROM qzj_shop.items ORDER BY id; "
+        "SELECT COUNT(*) AS n FROM qzj_shop.items; END$$\n"
+        "DELIMITER ;",
         false);
-    Messages();
+    Messages(); // the question whether to show the empty result
     EXPECT_EQ(Sql("CALL qzj_shop.two()"), QStringList{"3"});
     EXPECT_EQ(Content("qzj_shop", "items").size(), 3);
     F5();

@@ -236,10 +236,13 @@ void ExportWizard::SavePreset(const QString &path) const
 {
     const formats::Settings s = Settings();
     // The preset keeps QSettings' INI form, which older presets have and
-    // LoadPreset reads; QSettings writes it into a scratch file (buffered,
-    // so a short write may pass unnoticed there), the scratch file is read
-    // back and compared, and only then are its bytes committed through the
-    // atomic writer: a full disk leaves the preset that was there.
+    // LoadPreset reads. QSettings writes it into a scratch file, but reports
+    // no error when that write is cut short (a full disk), and a second
+    // QSettings on the same file answers from the first one's cache. So the
+    // bytes it wrote are copied, with every write checked, into a file of
+    // another name, which a fresh QSettings parses and which must give back
+    // every value; only then are those bytes committed through the atomic
+    // writer: a full disk leaves the preset that was there.
     const auto failed = [&path](const QString &why) {
         return formats::FormatError(LayerTexts::Text(LayerTexts::Id::FileNotSaved, {path, why}));
     };
@@ -269,17 +272,31 @@ void ExportWizard::SavePreset(const QString &path) const
     f.sync();
     if (f.status() != QSettings::NoError)
         throw failed(QString());
+    QFile written(scratchPath);
+    if (!written.open(QIODevice::ReadOnly))
+        throw failed(written.errorString());
+    const QByteArray bytes = written.readAll();
+    const QString checkPath = scratch.filePath(QStringLiteral("check.ini"));
+    {
+        QFile check(checkPath);
+        if (!check.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw failed(check.errorString());
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const qint64 n = check.write(bytes.constData() + done, bytes.size() - done);
+            if (n <= 0)
+                throw failed(check.errorString());
+            done += n;
+        }
+    }
     const QStringList keys = f.allKeys();
-    QSettings back(scratchPath, QSettings::IniFormat);
+    QSettings back(checkPath, QSettings::IniFormat);
     if (back.status() != QSettings::NoError || back.allKeys() != keys ||
         !std::all_of(keys.begin(), keys.end(),
                      [&](const QString &k) { return back.value(k).toString() == f.value(k).toString(); }))
         throw failed(QString());
-    QFile written(scratchPath);
     QString error;
-    if (!written.open(QIODevice::ReadOnly))
-        throw failed(written.errorString());
-    if (!AtomicFile::Write(path, written.readAll(), AtomicFile::NewFileMode::Default, &error))
+    if (!AtomicFile::Write(path, bytes, AtomicFile::NewFileMode::Default, &error))
         throw failed(error);
 }
 

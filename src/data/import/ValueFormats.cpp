@@ -229,9 +229,16 @@ ServerValue ToServerValue(const ImportTarget &target, QByteArrayView value, cons
         out.bare = true;
         return out;
     }
+    // A flag's own 0 or 1 goes as a number whatever the column: a BIT(1)
+    // column the caller did not mark reads a quoted "1" as the byte 0x31.
+    const auto flagNumber = [&](ServerValue &v) -> ServerValue & {
+        if (target.kind == ValueKind::Boolean && (v.bytes == "0" || v.bytes == "1"))
+            v.bare = true;
+        return v;
+    };
     if (!rules.convertFormats) {
         out.bytes = value.toByteArray();
-        return out;
+        return flagNumber(out);
     }
     const formats::Settings &settings = rules.formats;
     const QString text = QString::fromUtf8(value);
@@ -260,7 +267,7 @@ ServerValue ToServerValue(const ImportTarget &target, QByteArrayView value, cons
         break;
     }
     out.bytes = converted.isEmpty() ? value.toByteArray() : converted.toUtf8();
-    return out;
+    return flagNumber(out);
 }
 
 NumberFormat DetectNumberFormat(const QStringList &values)

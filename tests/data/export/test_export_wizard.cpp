@@ -187,9 +187,12 @@ TEST_F(ExportWizardTest, PresetsKeepEverySetting)
 TEST_F(ExportWizardTest, APresetSavedOnAFullDiskIsReportedAndTheOldFileStays)
 {
     ExportWizard w([this](int id) { return main->GetText(id); }, dir.filePath(QStringLiteral("presets")));
+    // A text for true as long as a user may type makes the preset larger
+    // than the disk has room for (the currency field takes 8 characters).
     formats::Settings s;
-    s.currency = QString(5000, 'c');
+    s.trueText = QString(5000, 't');
     w.SetSettings(s);
+    ASSERT_EQ(w.Settings().trueText, s.trueText);
     w.show();
     const QString file = dir.filePath(QStringLiteral("preset.ini"));
     ExpectOldFileStays(file, [&] {

@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 class ImportValues : public MainWindowTest
@@ -54,8 +56,10 @@ protected:
 
     // Runs the import of path into table with the wizard's defaults; what
     // the wizard showed is kept in preview and note, the failing rows' log
-    // lines in logged.
-    void ImportWithDefaults(const QString &table, const QString &path)
+    // lines in logged. Answers are taken in the order asked, so thenAnswer
+    // queues those for the questions that come after the wizard.
+    void ImportWithDefaults(const QString &table, const QString &path,
+                            const std::function<void()> &thenAnswer = {})
     {
         main->BaueListe();
         Click(kDbA, table);
@@ -74,6 +78,8 @@ protected:
             note = wizard->NumberNote();
             return 1;
         });
+        if (thenAnswer)
+            thenAnswer();
         main->MenuItem(QStringLiteral("M_Import"))->trigger();
     }
 
@@ -132,8 +138,8 @@ TEST_F(ImportValues, TheNumberFormatIsTheFilesAndThePreviewShowsWhatIsSent)
 TEST_F(ImportValues, AValueThatReadsEitherWayFailsItsRowInFileOrder)
 {
     execOrFail(other, {"CREATE TABLE " + kDbA + ".e (id INT PRIMARY KEY, n DECIMAL(10,3))"});
-    ExpectLogWindow();
-    ImportWithDefaults("e", WriteFile("e.csv", "id;n\n1;1.500\n2;7\n3;bad\n4;-2.000\n5;8\n"));
+    ImportWithDefaults("e", WriteFile("e.csv", "id;n\n1;1.500\n2;7\n3;bad\n4;-2.000\n5;8\n"),
+                       [this] { ExpectLogWindow(); });
     EXPECT_EQ(note, ImportText(ImportTextId::NumbersUnknown));
     EXPECT_EQ(shell.prompts.messages(), QStringList({main->GetText(9134)}));
     const auto line = [](int n) {
