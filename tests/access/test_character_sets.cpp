@@ -170,7 +170,7 @@ TEST_F(CharacterSetTest, ANewRecordLeavesUntouchedColumnsToTheServer)
     ds->Post();
     EXPECT_EQ(sent.last(), "insert into mysqlds_t.k set v='given'");
     ds->Insert();
-    ds->Post();                                            // nothing given at all
+    ds->Post();                                                      // nothing given at all
     EXPECT_EQ(sent.last(), "insert into mysqlds_t.k set n=DEFAULT"); // the first writable column
     EXPECT_EQ(allRows(server, "SELECT id, n, IFNULL(v, '<NULL>'), s, IFNULL(d, '<NULL>'), b + 0 FROM k"),
               (QStringList{"1|5|given|x|<NULL>|5", "2|5|<NULL>|x|<NULL>|5"}));

@@ -9,9 +9,9 @@
 #include "data/export/ExportWizard.h"
 #include "data/import/ImportWizard.h"
 #include "data/sql/TFSQL.h"
+#include "dataset/DataSetModel.h"
 #include "shell/TMySQLLoginDialog.h"
 #include "shell/WindowRegistry.h"
-#include "dataset/DataSetModel.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -401,8 +401,8 @@ const char *const ColumnKinds[] = {
     "point NOT NULL",
     "geometry DEFAULT NULL",
     "int(11) DEFAULT NULL CHECK (%c > 0)",
-    "int(11) GENERATED ALWAYS AS (parent * 2) VIRTUAL",
-    "varchar(20) GENERATED ALWAYS AS (concat('a', parent)) STORED",
+    "int(11) GENERATED ALWAYS AS (base * 2) VIRTUAL",
+    "varchar(20) GENERATED ALWAYS AS (concat('a', base)) STORED",
     "mediumint(9) NOT NULL DEFAULT (1 + 1)",
     "varchar(36) DEFAULT uuid()",
     "char(0) DEFAULT NULL",
@@ -429,7 +429,9 @@ TEST_F(ColumnsTest, OkWithoutAChangeOnEveryColumnOfALargeSchemaChangesNothing)
     QStringList create;
     for (int t = 0; t < tables; ++t) {
         const QString table = QString("s%1").arg(t, 3, 10, QLatin1Char('0'));
-        QStringList columns = {"id int(11) NOT NULL AUTO_INCREMENT PRIMARY KEY"};
+        // The generated kinds are computed from "base": the server refuses
+        // them over "parent", whose foreign key sets it NULL on delete.
+        QStringList columns = {"id int(11) NOT NULL AUTO_INCREMENT PRIMARY KEY", "base int(11) DEFAULT NULL"};
         if (t > 0)
             columns << "parent int(11) DEFAULT NULL"
                     << QString("CONSTRAINT fk_%1 FOREIGN KEY (parent) "

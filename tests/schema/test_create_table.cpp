@@ -8,6 +8,7 @@
 #include "shell/WindowRegistry.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -225,11 +226,17 @@ TEST_F(CreateTableTest, TheSizeCellTakesWhatTheTypeTakesAndAClearedCellSendsNoth
         d.E_Name()->setText("sizes");
         QTableWidget *grid = d.DB_Tables();
         const auto type = [grid](int row, int column, const QString &text, bool clear) {
+            // Every trigger edits: moving to a cell opens its editor already.
+            // The editor is looked up by its cell, as an editor closed before
+            // still lingers among the viewport's children until deleted.
+            const QModelIndex cell = grid->model()->index(row, column);
             grid->setCurrentCell(row, column);
-            grid->edit(grid->model()->index(row, column));
-            auto *editor = grid->viewport()->findChild<QLineEdit *>();
+            if (!grid->indexWidget(cell))
+                grid->edit(cell);
+            QWidget *open = grid->indexWidget(cell);
+            auto *editor = qobject_cast<QLineEdit *>(open);
             if (!editor) // a pick list's own line
-                if (auto *combo = grid->viewport()->findChild<QComboBox *>())
+                if (auto *combo = qobject_cast<QComboBox *>(open))
                     editor = combo->lineEdit();
             ASSERT_NE(editor, nullptr);
             editor->selectAll();
@@ -238,6 +245,8 @@ TEST_F(CreateTableTest, TheSizeCellTakesWhatTheTypeTakesAndAClearedCellSendsNoth
                 for (qsizetype i = 0; i < text.size(); ++i)
                     QTest::keyClick(editor, Qt::Key_Backspace);
             QTest::keyClick(editor, Qt::Key_Return);
+            // The delegate commits a cell closed by Return from the event loop.
+            QCoreApplication::processEvents();
         };
         for (int i = 0; i < int(std::size(cases)); ++i) {
             SCOPED_TRACE(cases[i].field);

@@ -39,7 +39,8 @@ bool HasPdfReader()
 
 // Every page has the title, the date line and its own page number, in the
 // labels given (the program's language, or a bare report's own).
-void ExpectHeaders(const QStringList &pages, const QString &title, const QString &dateLabel = QStringLiteral("Stand:"),
+void ExpectHeaders(const QStringList &pages, const QString &title,
+                   const QString &dateLabel = QStringLiteral("Stand:"),
                    const QString &pageLabel = QStringLiteral("Seite:"),
                    const QString &firstHeading = QStringLiteral("Feldname"))
 {
@@ -47,8 +48,8 @@ void ExpectHeaders(const QStringList &pages, const QString &title, const QString
         SCOPED_TRACE(i + 1);
         EXPECT_TRUE(pages[i].contains(title));
         EXPECT_TRUE(pages[i].contains(dateLabel));
-        EXPECT_TRUE(pages[i].contains(
-            QRegularExpression(QStringLiteral("%1\\s+%2\\b").arg(QRegularExpression::escape(pageLabel)).arg(i + 1))))
+        EXPECT_TRUE(pages[i].contains(QRegularExpression(
+            QStringLiteral("%1\\s+%2\\b").arg(QRegularExpression::escape(pageLabel)).arg(i + 1))))
             << pages[i].left(400).toStdString();
         EXPECT_TRUE(pages[i].contains(firstHeading)) << firstHeading.toStdString();
         for (const char *heading : {"Type", "Default", "Null", "Extra", "Key"})

@@ -42,6 +42,20 @@ private:
     TFSpalte &m_e;
 };
 
+// The words of a type's suffix that its definition keeps in the type's own
+// place (unsigned, zerofill): a compression comment stays where the
+// definition has it and must not be written a second time.
+QString signWords(const QString &suffix)
+{
+    QStringList kept;
+    for (const QString &w : suffix.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (w.compare(QLatin1String("unsigned"), Qt::CaseInsensitive) == 0 ||
+            w.compare(QLatin1String("signed"), Qt::CaseInsensitive) == 0 ||
+            w.compare(QLatin1String("zerofill"), Qt::CaseInsensitive) == 0)
+            kept << w;
+    return kept.isEmpty() ? QString() : QLatin1Char(' ') + kept.join(QLatin1Char(' '));
+}
+
 QString nullText(const TFSpalte &e)
 {
     return e.E_NULL()->currentIndex() == 1 ? QStringLiteral("NOT NULL") : QStringLiteral("NULL");
@@ -248,7 +262,7 @@ QString ColumnCommands::editedModify(const TFSpalte &e, const QString &column, c
     ColumnDefinition::Edit edit;
     if (!sameType || e.E_Size()->text() != type.size) {
         edit.type = ColumnDefinition::TypeText(server, keyword, e.E_Size()->text(),
-                                               sameType ? type.suffix : QString());
+                                               sameType ? signWords(type.suffix) : QString());
         edit.dropCharset = !ColumnDefinition::IsCharacterType(keyword);
     }
     const bool defaultNull = old.defaultKind == Existing::Default::Null;

@@ -266,9 +266,9 @@ QString EditDefinition(const QString &definition, const Edit &edit)
         } else if ((is(w, "CHARSET") || is(w, "COLLATE")) && i + 1 < n) {
             charset.push_back({i, i + 1});
             ++i;
-        } else if (w.startsWith(QLatin1String("/*!"))) {
+        } else if (w.startsWith(QLatin1String("/*!")) || w.startsWith(QLatin1String("/*M!"))) {
             // A versioned comment right after the type belongs to it
-            // (MariaDB's "/*!100301 COMPRESSED*/", MySQL's SRID).
+            // (MariaDB's "/*M!100301 COMPRESSED*/", MySQL's SRID).
             const bool ofType = i == typeBlockEnd + 1;
             while (i + 1 < n && !word(i).endsWith(QLatin1String("*/")))
                 ++i;

@@ -15,6 +15,11 @@ TFSpalte::TFSpalte(AppContext &ctx, QWidget *parent)
                           "timestamp",  "time",     "year",      "char", "varchar",
                           "tinyblob",   "tinytext", "text",      "blob", "mediumblob",
                           "mediumtext", "longblob", "longtext",  "enum", "set"});
+    // A default typed is a value: it is no longer the NULL default.
+    connect(ui->E_Default, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!text.isEmpty())
+            ui->CB_DefaultNULL->setChecked(false);
+    });
     connect(ui->B_OK, &QPushButton::clicked, this, guarded([this] { B_OKClick(); }));
     connect(ui->B_Abort, &QPushButton::clicked, this, guarded([this] { reject(); }));
 }

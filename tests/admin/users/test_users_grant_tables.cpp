@@ -227,7 +227,8 @@ TEST_F(UsersGrantTablesTest, RowsOfTheGrantTablesAreWrittenAsTheServerStoresThem
             shell.prompts.answerModal([](QObject *) { return 1; });
             ::Click(w, "SpeedButton2");
         });
-        EXPECT_TRUE(Sent().contains("delete from qzusers_old.user where (Host='localhost') AND (User='qzu_renamed')"))
+        EXPECT_TRUE(
+            Sent().contains("delete from qzusers_old.user where (Host='localhost') AND (User='qzu_renamed')"))
             << Sent().join('\n').toStdString();
         EXPECT_EQ(allRows(other, "SELECT COUNT(*) FROM " + kGrantDb + ".user"), QStringList{"1"});
         main->MainServer().Close();

@@ -355,8 +355,8 @@ TEST_F(SqlWindowTest, ADumpWithRawBytesArrivesByteForByteAsThroughTheClient)
         other,
         {"DROP DATABASE IF EXISTS " + source, "DROP DATABASE IF EXISTS " + client,
          "DROP DATABASE IF EXISTS " + window, "CREATE DATABASE " + source + " CHARACTER SET utf8mb4",
-         "CREATE DATABASE " + client + " CHARACTER SET utf8mb4", "CREATE DATABASE " + window + " CHARACTER SET utf8mb4",
-         "USE " + source,
+         "CREATE DATABASE " + client + " CHARACTER SET utf8mb4",
+         "CREATE DATABASE " + window + " CHARACTER SET utf8mb4", "USE " + source,
          QString::fromUtf8("CREATE TABLE `Grüße` (id INT PRIMARY KEY, `Straße` VARCHAR(40), bn BINARY(4), "
                            "vb VARBINARY(8), bl BLOB, bi BIT(8), l1 TEXT CHARACTER SET latin1)"),
          QString::fromUtf8("INSERT INTO `Grüße` VALUES "
@@ -409,10 +409,19 @@ TEST_F(SqlWindowTest, ADumpWithRawBytesArrivesByteForByteAsThroughTheClient)
     prompts.answerModal([&](QObject *) {
         prompts.answerFile(path);
         ::Click(*sql, "B_Laden");
-        // The editor holds the file; its UTF-8 shows as text.
+        // The editor holds the file; its UTF-8 shows as text. mariadb-dump
+        // writes the rows of an INSERT on a line each or on the INSERT's own
+        // line, depending on its version. (The text holds escaped raw bytes,
+        // no valid UTF-16, which QRegularExpression does not match.)
         EXPECT_EQ(QByteArray(sql->TextUtf8().data(), qsizetype(sql->TextUtf8().size())), dump);
-        EXPECT_TRUE(
-            sql->Text().contains(QString::fromUtf8("INSERT INTO `Grüße` VALUES (1,'Grüße 😀 Cäcilie'")));
+        const QString text = sql->Text();
+        const QString insert = QString::fromUtf8("INSERT INTO `Grüße` VALUES");
+        const qsizetype at = text.indexOf(insert);
+        EXPECT_GE(at, 0);
+        qsizetype row = at < 0 ? text.size() : at + insert.size();
+        while (row < text.size() && text.at(row).isSpace())
+            ++row;
+        EXPECT_TRUE(QStringView(text).mid(row).startsWith(QString::fromUtf8("(1,'Grüße 😀 Cäcilie'")));
         return 1;
     });
     prompts.answerMessage(Prompts::Button::No); // the last statement returns no rows
