@@ -24,6 +24,12 @@ inline bool runTool(const QString &program, const QStringList &args, const QStri
 {
     QProcess p;
     p.setWorkingDirectory(dir);
+    // Temporary files in the tool's own folder: several servers are set up at
+    // once when test executables run in parallel, and mariadb-install-db's
+    // bootstrap tables in a shared /tmp collided.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), dir);
+    p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
